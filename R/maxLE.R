@@ -1,0 +1,1 @@
+maxLE <- function(x, y) .Call(C_maxLE, x, y)

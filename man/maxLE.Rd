@@ -1,0 +1,72 @@
+\name{maxLE}
+\alias{maxLE}
+\title{Position of the Last Element Not Greater Than a Value}
+\description{
+  Finds, in an ascending double vector, the position of the last element
+  that is not greater than a value, in \eqn{O(\log n)}{O(log n)} element
+  reads. For ascending \code{x} the answer is the number of elements less
+  than or equal to \code{y}.
+}
+\usage{
+maxLE(x, y)
+}
+\arguments{
+  \item{x}{a double vector (\code{is.double(x)} is \code{TRUE}) whose
+    elements are in ascending (non-decreasing) order, of any length from 0
+    to \eqn{2^{31} - 1}{2^31 - 1}. The order is the caller's promise and is
+    not checked: for a vector that is not in order the answer is
+    unspecified, though no element outside the vector is ever read. Any
+    other type is an error; an integer vector must be converted with
+    \code{as.double} first.}
+  \item{y}{the value to look up. It is turned into one double as R's
+    internal scalar conversion does: the first element of an atomic
+    vector is used, numbers in character strings are parsed (with a
+    warning when they do not parse), and \code{NULL}, lists and
+    zero-length vectors give \code{NA}. It is not looked at when \code{x}
+    is empty.}
+}
+\details{
+  The search walks down the bits of the last index of \code{x} instead of
+  halving an interval, reads at most
+  \eqn{\lfloor\log_2(n - 1)\rfloor + 2}{floor(log2(n - 1)) + 2} elements of
+  an \eqn{n}-element vector (one when \eqn{n = 1}), never copies it and
+  allocates nothing but the result.
+
+  When several elements equal \code{y}, the position of the last of them is
+  returned. \code{-Inf} and \code{Inf} are ordinary values.
+
+  \code{NA} and \code{NaN} follow fixed rules rather than being errors:
+  \itemize{
+    \item a \code{NA} or \code{NaN} value of \code{y} gives
+      \code{length(x)};
+    \item a \code{NA} first element never gives \code{NULL} by itself: the
+      search goes on over the other elements;
+    \item a \code{NA} element further on may or may not be counted as not
+      greater than \code{y}, depending on where the search meets it; the
+      answer then stays within \code{1:length(x)}.
+  }
+}
+\value{
+  \code{NULL} when \code{x} is empty or \code{y} is below \code{x[1]};
+  otherwise an integer vector of length one holding the position, in
+  \code{1:length(x)}, of the last element of \code{x} not greater than
+  \code{y}.
+}
+\seealso{
+  \code{\link{findInterval}}, which answers for many values at once but
+  scans the whole of \code{x} on every call.
+}
+\examples{
+x <- c(1, 2, 2, 2, 3)
+maxLE(x, 0.99)   # NULL: below the first element
+maxLE(x, 1.5)    # 1
+maxLE(x, 2)      # 4: the last of the equal elements
+maxLE(x, Inf)    # 5
+maxLE(x, NaN)    # 5: a NaN value gives length(x)
+maxLE(numeric(0), 1)  # NULL
+
+## one value at a time, as in a loop
+breaks <- c(0, 10, 20, 50, 100)
+vapply(c(5, 20, 99), function(v) maxLE(breaks, v), integer(1))
+}
+\keyword{arith}

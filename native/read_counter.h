@@ -1,0 +1,45 @@
+// An element source for the search that counts its reads and records any
+// read outside 0..n-1 instead of making it.
+#ifndef QUORVEL_READ_COUNTER_H
+#define QUORVEL_READ_COUNTER_H
+
+#include <cmath>
+#include <cstdint>
+
+struct Reads {
+    int64_t total = 0;
+    int64_t of_first = 0; // reads of position 0
+    int64_t outside = 0;  // reads that would have left the vector
+};
+
+// Value is any callable from a position in 0..n-1 to its double, so that
+// elements can be stored or computed.
+template <class Value>
+struct ReadCounter {
+    Value value;
+    int64_t n;
+    Reads *reads;
+
+    double operator[](int j) const
+    {
+        ++reads->total;
+        if (j == 0)
+            ++reads->of_first;
+        if (j < 0 || j >= n) {
+            ++reads->outside;
+            return std::nan("");
+        }
+        return value(j);
+    }
+};
+
+// The most reads one search may make: floor(log2(n - 1)) + 2, 1 for n = 1.
+inline int64_t read_bound(int64_t n)
+{
+    int64_t bound = 1;
+    for (int64_t d = n - 1; d > 0; d >>= 1)
+        ++bound;
+    return bound;
+}
+
+#endif

@@ -1,0 +1,64 @@
+// The search behind maxLE: the last element of an ascending vector that is
+// not greater than a value, found by walking down the bits of the last index.
+//
+// Elements is anything that answers p[j] with a double for 0 <= j <= d: a
+// plain `const double *` in the package, so that every read is one load, or
+// a test harness's own source that counts reads and checks bounds.
+#ifndef QUORVEL_LAST_NOT_GREATER_H
+#define QUORVEL_LAST_NOT_GREATER_H
+
+namespace quorvel {
+
+// The largest power of two not above d, or 0 for d = 0 (d >= 0). Spreading
+// the top bit downwards in five steps covers all 31 value bits of an int.
+inline int top_bit(int d)
+{
+    int t = d | (d >> 1);
+    t |= t >> 2;
+    t |= t >> 4;
+    t |= t >> 8;
+    t |= t >> 16;
+    return t ^ (t >> 1);
+}
+
+// Second phase: i already has a 0 where d has a 1, so i | b < d for every
+// remaining bit b and no probe needs a bound test. The select compiles to a
+// conditional move: the loop's trip count does not depend on the data.
+template <class Elements>
+inline int climb_free(Elements p, int i, int b, double y)
+{
+    for (; b != 0; b >>= 1) {
+        const int j = i | b;
+        i = y >= p[j] ? j : i;
+    }
+    return i;
+}
+
+// 0-based index of the last element of p[0..d] not greater than y, or -1
+// when y is below p[0] (d >= 0). Reads p[0] once, then at most one element
+// per bit of d, all inside 1..d.
+//
+// The first phase climbs only onto bits that d has, so i | b never exceeds
+// d; its first probe greater than y hands over to the second phase. The two
+// phases ask from opposite sides (p[j] > y, then y >= p[j]), so a NaN y
+// never stops the climb and ends at d, and a NaN element is stepped onto in
+// the first phase but not in the second.
+template <class Elements>
+inline int last_not_greater(Elements p, int d, double y)
+{
+    if (y < p[0])
+        return -1;
+    int i = 0;
+    for (int b = top_bit(d); b != 0; b >>= 1) {
+        if ((d & b) == 0)
+            continue;
+        if (p[i | b] > y)
+            return climb_free(p, i, b >> 1, y);
+        i |= b;
+    }
+    return i;
+}
+
+} // namespace quorvel
+
+#endif

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs, with apt-get, whatever of the Debian packages the tests need that
+# this machine lacks. Needs root (or sudo) only when something is missing.
+set -euo pipefail
+
+needed=(
+  cmake g++ libgtest-dev              # native test harness
+  qpdf tidy                           # R CMD check --as-cran: PDF size, HTML checks
+  texlive-latex-base texlive-latex-recommended texlive-fonts-recommended  # PDF manual
+)
+extra=("$@")  # callers add what their own step needs
+
+missing=()
+for pkg in "${needed[@]}" "${extra[@]}"; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "ok installed" || missing+=("$pkg")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

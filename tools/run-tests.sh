@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Every test of the package, one step after another; ends on the line
+# "N passed, N failed" over the steps. Installs missing Debian packages first.
+set -uo pipefail
+tools=$(cd "$(dirname "$0")" && pwd)
+bash "$tools/install-deps.sh" || { echo "0 passed, 1 failed"; exit 1; }
+
+passed=0 failed=0
+step() {
+  local name=$1
+  shift
+  echo "=== $name"
+  if "$@"; then
+    passed=$((passed + 1))
+    echo "=== $name: passed"
+  else
+    failed=$((failed + 1))
+    echo "=== $name: FAILED"
+  fi
+}
+
+step "R CMD check --as-cran" bash "$tools/check-package.sh"
+step "native harness" bash "$tools/test-native.sh"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

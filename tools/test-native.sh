@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the native harness twice, plainly and with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs it with ctest each time.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${QUORVEL_BUILD:-$root/native/build-ci}
+
+for variant in plain sanitize; do
+  flag=OFF
+  [ "$variant" = sanitize ] && flag=ON
+  cmake -S "$root/native" -B "$build/$variant" -DQUORVEL_SANITIZE=$flag >/dev/null
+  cmake --build "$build/$variant" -j "$(nproc)" >/dev/null
+  echo "native harness ($variant):"
+  (cd "$build/$variant" && ctest --output-on-failure | tail -n 3)
+done
