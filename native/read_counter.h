@@ -1,5 +1,5 @@
 // An element source for the search that counts its reads and records any
-// read outside 0..n-1 instead of making it.
+// read (or prefetch) outside 0..n-1 instead of making it.
 #ifndef QUORVEL_READ_COUNTER_H
 #define QUORVEL_READ_COUNTER_H
 
@@ -9,7 +9,7 @@
 struct Reads {
     int64_t total = 0;
     int64_t of_first = 0; // reads of position 0
-    int64_t outside = 0;  // reads that would have left the vector
+    int64_t outside = 0;  // reads and prefetches that would have left the vector
 };
 
 // Value is any callable from a position in 0..n-1 to its double, so that
@@ -30,6 +30,13 @@ struct ReadCounter {
             return std::nan("");
         }
         return value(j);
+    }
+
+    // A prefetch is not a read, but it must name a position inside too.
+    void prefetch(int j) const
+    {
+        if (j < 0 || j >= n)
+            ++reads->outside;
     }
 };
 

@@ -21,14 +21,45 @@ inline int top_bit(int d)
     return t ^ (t >> 1);
 }
 
+// A hint that p[j] is read soon. The harness's element sources check that
+// j is inside the vector; the package's plain pointer just prefetches.
+template <class Elements>
+inline void prefetch(const Elements &p, int j)
+{
+    p.prefetch(j);
+}
+
+inline void prefetch(const double *p, int j)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p + j);
+#else
+    (void)p, (void)j;
+#endif
+}
+
+// From this last index on the vector (1 MiB) outgrows a core's own caches
+// and every probe of the second phase is a miss; below it, prefetching
+// costs more than it saves.
+constexpr int prefetch_from = 1 << 17;
+
 // Second phase: i already has a 0 where d has a 1, so i | b < d for every
 // remaining bit b and no probe needs a bound test. The select compiles to a
-// conditional move: the loop's trip count does not depend on the data.
+// conditional move, so only the loop's end is a branch on the data. On a
+// large vector the four positions that the probe after next can take, all
+// below d too, are fetched ahead to overlap their misses with this one.
 template <class Elements>
-inline int climb_free(Elements p, int i, int b, double y)
+inline int climb_free(Elements p, int i, int b, double y, bool large)
 {
     for (; b != 0; b >>= 1) {
         const int j = i | b;
+        const int h = b >> 1, q = b >> 2;
+        if (large && q != 0) {
+            prefetch(p, i | q);
+            prefetch(p, i | h | q);
+            prefetch(p, j | q);
+            prefetch(p, j | h | q);
+        }
         i = y >= p[j] ? j : i;
     }
     return i;
@@ -53,7 +84,7 @@ inline int last_not_greater(Elements p, int d, double y)
         if ((d & b) == 0)
             continue;
         if (p[i | b] > y)
-            return climb_free(p, i, b >> 1, y);
+            return climb_free(p, i, b >> 1, y, d >= prefetch_from);
         i |= b;
     }
     return i;
