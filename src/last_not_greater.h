@@ -38,10 +38,11 @@ inline void prefetch(const double *p, int j)
 #endif
 }
 
-// From this last index on the vector (1 MiB) outgrows a core's own caches
-// and every probe of the second phase is a miss; below it, prefetching
-// costs more than it saves.
-constexpr int prefetch_from = 1 << 17;
+// From this last index on (64 KiB of doubles, twice a typical L1 data
+// cache) the deep probes of the second phase miss the cache when maxLE is
+// called from R, whose work between calls evicts the vector; below it the
+// vector stays cached and the hints would only cost.
+constexpr int prefetch_from = 1 << 13;
 
 // Second phase: i already has a 0 where d has a 1, so i | b < d for every
 // remaining bit b and no probe needs a bound test. The select compiles to a
