@@ -7,6 +7,9 @@ needed=(
   cmake g++ libgtest-dev              # native test harness
   qpdf tidy                           # R CMD check --as-cran: PDF size, HTML checks
   texlive-latex-base texlive-latex-recommended texlive-fonts-recommended  # PDF manual
+  clang-14 libclang-rt-14-dev libfuzzer-14-dev  # fuzzing
+  valgrind                            # memcheck on the R process
+  g++-mingw-w64-x86-64                # the Windows DLL's export table
 )
 extra=("$@")  # callers add what their own step needs
 

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs tools/valgrind-calls.R under valgrind memcheck (R -d valgrind), on
+# the package installed as R builds it, into a private library. Fails on
+# any error valgrind reports.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/lib"
+R CMD INSTALL --preclean -l "$work/lib" "$root" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; exit 1; }
+
+status=0
+R_LIBS="$work/lib" R -d "valgrind --tool=memcheck --log-file=$work/valgrind.log" \
+  --vanilla --no-echo -f "$root/tools/valgrind-calls.R" || status=1
+summary=$(grep "ERROR SUMMARY" "$work/valgrind.log")
+echo "valgrind: ${summary#*== }"
+errors=$(echo "$summary" | sed -E 's/.*ERROR SUMMARY: ([0-9]+) errors.*/\1/')
+[ "$errors" -eq 0 ] || grep -m 20 -A 6 "Invalid" "$work/valgrind.log"
+[ "$status" -eq 0 ] && [ "$errors" -eq 0 ]
