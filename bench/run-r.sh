@@ -4,7 +4,8 @@
 # runs bench/bench.R: bash bench/run-r.sh [--large]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-bash "$here/../tools/install-deps.sh" r-cran-bench r-cran-rcpp
+bash "$here/../tools/install-deps.sh" r-cran-bench
+bash "$here/../tools/install-deps.sh" r-cran-rcpp || echo "Rcpp could not be installed: its row is skipped"
 lib=$(mktemp -d)
 trap 'rm -rf "$lib"' EXIT
 R CMD INSTALL --preclean --no-test-load -l "$lib" "$here/.." >"$lib/install.log" 2>&1 ||

@@ -160,14 +160,17 @@ TEST(NaN, FollowsTheTwoPhaseRules)
     }
 }
 
-// The package reads through a plain pointer: the same answers.
-TEST(PlainPointer, AgreesWithTheCountingSource)
+// The package reads through a plain pointer; a mutable one must serve too.
+TEST(PlainPointer, AnswersLikeTheCountingSource)
 {
-    const double p[] = {-inf, 1, 2, 2, 2, 3, inf};
+    double p[] = {-inf, 1, 2, 2, 2, 3, inf};
+    const double *const_p = p;
     const double ys[] = {-inf, 0, 1, 1.5, 2, 2.5, 3, 4, inf};
-    const int want[] = {0, 0, 1, 1, 4, 4, 5, 5, 6};
-    for (int k = 0; k < 9; ++k)
+    const int want[] = {0, 0, 1, 1, 4, 4, 5, 5, 6}; // 0-based indices
+    for (int k = 0; k < 9; ++k) {
+        EXPECT_EQ(quorvel::last_not_greater(const_p, 6, ys[k]), want[k]) << "y = " << ys[k];
         EXPECT_EQ(quorvel::last_not_greater(p, 6, ys[k]), want[k]) << "y = " << ys[k];
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #ifndef QUORVEL_LAST_NOT_GREATER_H
 #define QUORVEL_LAST_NOT_GREATER_H
 
+#include <type_traits>
+
 namespace quorvel {
 
 // The largest power of two not above d, or 0 for d = 0 (d >= 0). Spreading
@@ -22,8 +24,9 @@ inline int top_bit(int d)
 }
 
 // A hint that p[j] is read soon. The harness's element sources check that
-// j is inside the vector; the package's plain pointer just prefetches.
-template <class Elements>
+// j is inside the vector; a plain pointer, const or not, just prefetches.
+template <class Elements,
+          class = typename std::enable_if<std::is_class<Elements>::value>::type>
 inline void prefetch(const Elements &p, int j)
 {
     p.prefetch(j);

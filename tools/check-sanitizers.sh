@@ -28,7 +28,8 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$work/ubsan"
 export LD_PRELOAD="$preload" R_LIBS="$work/lib" QUORVEL_TESTS="$root/tests/testthat"
 status=0
 Rscript -e 'testthat::test_dir(Sys.getenv("QUORVEL_TESTS"), package = "quorvel",
-                               load_package = "installed", stop_on_failure = TRUE)' || status=1
+                               load_package = "installed", stop_on_failure = TRUE,
+                               reporter = "summary")' || status=1
 Rscript "$root/tools/valgrind-calls.R" || status=1
 unset LD_PRELOAD
 
