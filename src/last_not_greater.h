@@ -3,7 +3,8 @@
 //
 // Elements is anything that answers p[j] with a double for 0 <= j <= d: a
 // plain `const double *` in the package, so that every read is one load, or
-// a test harness's own source that counts reads and checks bounds.
+// a test harness's own source that counts reads and checks bounds; such a
+// class also answers p.prefetch(j), the hint that a read of p[j] is near.
 #ifndef QUORVEL_LAST_NOT_GREATER_H
 #define QUORVEL_LAST_NOT_GREATER_H
 
