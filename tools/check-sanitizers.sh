@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the package into a private library with AddressSanitizer and
 # UndefinedBehaviorSanitizer (a private Makevars through R_MAKEVARS_USER),
-# then runs the testthat suite and tools/valgrind-calls.R in an R process
+# then runs the testthat suite and tools/heap-vector-calls.R in an R process
 # with the sanitizer runtimes preloaded. Fails on any sanitizer report.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,7 +30,7 @@ status=0
 Rscript -e 'testthat::test_dir(Sys.getenv("QUORVEL_TESTS"), package = "quorvel",
                                load_package = "installed", stop_on_failure = TRUE,
                                reporter = "summary")' || status=1
-Rscript "$root/tools/valgrind-calls.R" || status=1
+Rscript "$root/tools/heap-vector-calls.R" || status=1
 unset LD_PRELOAD
 
 reports=$(cat "$work"/asan* "$work"/ubsan* 2>/dev/null | grep -c -E "ERROR: AddressSanitizer|runtime error" || true)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs tools/valgrind-calls.R under valgrind memcheck (R -d valgrind), on
+# Runs tools/heap-vector-calls.R under valgrind memcheck (R -d valgrind), on
 # the package installed as R builds it, into a private library. Fails on
 # any error valgrind reports.
 set -euo pipefail
@@ -12,7 +12,7 @@ R CMD INSTALL --preclean -l "$work/lib" "$root" >"$work/install.log" 2>&1 ||
 
 status=0
 R_LIBS="$work/lib" R -d "valgrind --tool=memcheck --log-file=$work/valgrind.log" \
-  --vanilla --no-echo -f "$root/tools/valgrind-calls.R" || status=1
+  --vanilla --no-echo -f "$root/tools/heap-vector-calls.R" || status=1
 summary=$(grep "ERROR SUMMARY" "$work/valgrind.log")
 echo "valgrind: ${summary#*== }"
 errors=$(echo "$summary" | sed -E 's/.*ERROR SUMMARY: ([0-9]+) errors.*/\1/')
