@@ -58,8 +58,9 @@ inline int climb_free(Elements p, int i, int b, double y, bool large)
 {
     for (; b != 0; b >>= 1) {
         const int j = i | b;
-        const int h = b >> 1, q = b >> 2;
+        const int q = b >> 2;
         if (large && q != 0) {
+            const int h = b >> 1;
             prefetch(p, i | q);
             prefetch(p, i | h | q);
             prefetch(p, j | q);

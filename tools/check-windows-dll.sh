@@ -25,11 +25,11 @@ x86_64-w64-mingw32-dlltool -d R.def -l libR.dll.a
 # R's Windows build: the package's flags, then the .def file on the link line.
 cp "$root"/src/*.cpp "$root"/src/*.h "$root/src/quorvel-win.def" .
 x86_64-w64-mingw32-g++ -std=gnu++14 -O2 -Wall -Werror \
-  -I"$(R RHOME)/include" -I/usr/share/R/include -DNDEBUG -c quorvel.cpp -o quorvel.o
+  -I"$(Rscript -e 'cat(R.home("include"))')" -DNDEBUG -c quorvel.cpp -o quorvel.o
 x86_64-w64-mingw32-g++ -shared -s -static-libgcc -static-libstdc++ -o quorvel.dll \
   quorvel-win.def quorvel.o -L. -lR.dll
 
-table=$(x86_64-w64-mingw32-objdump -p quorvel.dll | sed -n '/^The Export Tables/,/^$/p;/\[Ordinal\/Name Pointer\] Table/,/^$/p')
+table=$(x86_64-w64-mingw32-objdump -p quorvel.dll | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p')
 echo "$table"
 exports=$(echo "$table" | sed -n 's/^\s*\[ *[0-9]*\] //p')
 imports=$(x86_64-w64-mingw32-objdump -p quorvel.dll |
