@@ -10,7 +10,7 @@ out=${QUORVEL_BUILD:-$here/build}
 mkdir -p "$out"
 flags="$(R CMD config CXX17FLAGS) $(R CMD config CXXPICFLAGS) $(sed -n "s/^CXX_VISIBILITY = //p" "$(R RHOME)/etc/Makeconf")"
 # shellcheck disable=SC2086
-$(R CMD config CXX17) $(R CMD config CXX17STD) $flags -I"$here/../src" \
+$(R CMD config CXX17) $(R CMD config CXX17STD) $flags -I"$here/../inst/include" \
   "$here/search_benchmark.cpp" -o "$out/search_benchmark" -lbenchmark -lpthread
 echo "flags: $flags"
 mkdir -p "$here/results"

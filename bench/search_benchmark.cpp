@@ -2,7 +2,7 @@
 // binary search: the same sorted doubles, the same random queries, n from
 // 8 to 2^27 (or the largest n given as the first argument). Prints each
 // method's time per search and its ratio to std::upper_bound per n.
-#include "last_not_greater.h"
+#include <quorvel/last_not_greater.h>
 
 #include <benchmark/benchmark.h>
 

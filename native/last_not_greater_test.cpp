@@ -1,7 +1,7 @@
 // The search against its promises: the count of elements not above y for
 // ascending input, at most floor(log2(n - 1)) + 2 reads, position 0 read
 // once, and no read outside the vector whatever the input.
-#include "last_not_greater.h"
+#include <quorvel/last_not_greater.h>
 #include "read_counter.h"
 
 #include <gtest/gtest.h>
@@ -119,15 +119,25 @@ TEST(ComputedElements, LengthsAroundPowersOfTwoUpToTheLargest)
 }
 
 // NaN, either side of the comparison, and unsorted input: the answer may
-// be anything in 0..n, but the reads stay inside and within the bound.
+// be anything in 0..n, but the reads (and prefetch hints) stay inside and
+// within the bound. Every length up to 600, then lengths on both sides of
+// the one from which the search prefetches, and well past it.
 TEST(AnyElements, ReadsStayInsideTheVector)
 {
+    std::vector<int64_t> lengths;
+    for (int64_t n = 1; n <= 600; ++n)
+        lengths.push_back(n);
+    const int64_t from = quorvel::prefetch_from;
+    for (const int64_t n : {from - 1, from, from + 1, from + 2, from + 3, 2 * from - 1, 2 * from,
+                            2 * from + 1, 3 * from + 5, 8 * from + 1, int64_t{100003}})
+        lengths.push_back(n);
+
     std::mt19937_64 rng(7);
     const double specials[] = {std::nan(""), inf, -inf, -0.0, 0.0, 1.0, 2.0, 4.9e-324};
     std::uniform_int_distribution<int> pick(0, 7);
     std::vector<double> stored;
-    for (int64_t n = 1; n <= 600; ++n) {
-        stored.push_back(0);
+    for (const int64_t n : lengths) {
+        stored.resize(n);
         for (int rounds = 0; rounds < 8; ++rounds) {
             for (double &v : stored)
                 v = specials[pick(rng)];

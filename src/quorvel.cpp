@@ -5,19 +5,19 @@
 #include <R_ext/Visibility.h>
 #include <Rinternals.h>
 
-#include "last_not_greater.h"
+#include <quorvel/last_not_greater.h>
 
 // Rf_error leaves this frame by a long jump: nothing here has a destructor.
 extern "C" attribute_visible SEXP maxLE(SEXP Rx, SEXP Ry)
 {
     if (!Rf_isReal(Rx)) Rf_error("%s:%d: failed check isReal( Rx )", __FILE__, __LINE__);
 
-    const int d = Rf_length(Rx) - 1;
-    if (d < 0)
+    const int n = Rf_length(Rx);
+    if (n == 0)
         return R_NilValue; // Ry is never converted for an empty vector
 
     const double *p = REAL(Rx);
     const double y = Rf_asReal(Ry);
-    const int i = quorvel::last_not_greater(p, d, y);
-    return i < 0 ? R_NilValue : Rf_ScalarInteger(i + 1);
+    const int k = quorvel::max_le(p, n, y);
+    return k == 0 ? R_NilValue : Rf_ScalarInteger(k);
 }

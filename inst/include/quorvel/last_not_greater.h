@@ -1,10 +1,48 @@
-// The search behind maxLE: the last element of an ascending vector that is
-// not greater than a value, found by walking down the bits of the last index.
+// quorvel's search for C++ code, header only: the last element of an
+// ascending double vector that is not greater than a value, found by walking
+// down the bits of the vector's last index. R's maxLE() answers with it.
 //
-// Elements is anything that answers p[j] with a double for 0 <= j <= d: a
-// plain `const double *` in the package, so that every read is one load, or
-// a test harness's own source that counts reads and checks bounds; such a
-// class also answers p.prefetch(j), the hint that a read of p[j] is near.
+// A package uses it with `LinkingTo: quorvel` in its DESCRIPTION and
+//
+//     #include <quorvel/last_not_greater.h>
+//
+// It needs only the C++ standard library, from C++11 on, and no R header;
+// R's headers may come before or after it, with or without R_NO_REMAP.
+// Everything here is inline, so any number of translation units may include
+// it, and a library built with hidden visibility exports nothing of it.
+//
+// int quorvel::max_le(const double *x, int n, double y)
+//     The 1-based position of the last element of x[0..n-1] that is not
+//     greater than y, or 0 when there is none (when n = 0 too, and then x is
+//     not read). For ascending x that is std::upper_bound(x, x + n, y) - x,
+//     the number of elements <= y. This is what maxLE(x, y) answers in R,
+//     with 0 in place of NULL.
+//
+// int quorvel::last_not_greater(Elements p, int d, double y)
+//     The same search over p[0..d], d = n - 1 >= 0, answering the 0-based
+//     index, or -1 when y is below p[0]. Elements is anything that answers
+//     p[j] with a double for 0 <= j <= d: a plain double pointer, so that
+//     every read is one load, or a class of the caller's own (a test
+//     harness that counts reads, say), which also answers p.prefetch(j),
+//     the hint that a read of p[j] is near.
+//
+// Preconditions: n >= 0 (d >= 0); ascending (non-decreasing) order is the
+// caller's promise and is not checked. For a vector out of order the answer
+// is still in 0..n, and no read leaves the vector.
+//
+// Reads: p[0] once, then at most one element per bit of d, all inside 1..d:
+// at most floor(log2(n - 1)) + 2 reads for n >= 2, one for n = 1, none for
+// n = 0. On vectors of more than prefetch_from elements it also hints, with
+// prefetches, positions that lie inside the vector. It allocates nothing.
+//
+// NaN: the comparisons are ordered ones, false when either side is NaN.
+// A NaN y gives n. A NaN p[0] does not by itself give "none". A NaN element
+// further on is counted as not greater than y while the search still climbs
+// the set bits of d, and as greater once it has turned: for (1, NaN, 3) and
+// y = 2 the answer is 1, for (1, 2, NaN, 4) and y = 3 it is 3.
+//
+// Threads: none are needed. The search reads the vector and nothing else,
+// keeps no state, and may run on any number of threads at once.
 #ifndef QUORVEL_LAST_NOT_GREATER_H
 #define QUORVEL_LAST_NOT_GREATER_H
 
@@ -94,6 +132,13 @@ inline int last_not_greater(Elements p, int d, double y)
         i |= b;
     }
     return i;
+}
+
+// 1-based position of the last element of x[0..n-1] not greater than y, or
+// 0 when there is none (n >= 0; x is not read when n = 0).
+inline int max_le(const double *x, int n, double y)
+{
+    return n <= 0 ? 0 : last_not_greater(x, n - 1, y) + 1;
 }
 
 } // namespace quorvel
