@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the R benchmark needs (Debian's r-cran-bench and
-# r-cran-rcpp), installs this checkout of quorvel into a private library and
+# r-cran-rcpp), installs this checkout's tarball of quorvel into a private library and
 # runs bench/bench.R: bash bench/run-r.sh [--large]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -8,6 +8,7 @@ bash "$here/../tools/install-deps.sh" r-cran-bench
 bash "$here/../tools/install-deps.sh" r-cran-rcpp || echo "Rcpp could not be installed: its row is skipped"
 lib=$(mktemp -d)
 trap 'rm -rf "$lib"' EXIT
-R CMD INSTALL --preclean --no-test-load -l "$lib" "$here/.." >"$lib/install.log" 2>&1 ||
+tarball=$(bash "$here/../tools/build-tarball.sh" "$lib")
+R CMD INSTALL --no-test-load -l "$lib" "$tarball" >"$lib/install.log" 2>&1 ||
   { cat "$lib/install.log"; exit 1; }
 R_LIBS="$lib" Rscript "$here/bench.R" "$@"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the package into a private library with AddressSanitizer and
+# Installs the package's tarball into a private library with AddressSanitizer and
 # UndefinedBehaviorSanitizer (a private Makevars through R_MAKEVARS_USER),
 # then runs the testthat suite and tools/heap-vector-calls.R in an R process
 # with the sanitizer runtimes preloaded. Fails on any sanitizer report.
@@ -17,7 +17,8 @@ CXX17 = g++ $san
 CXXFLAGS = -g -O1
 MAKEVARS
 mkdir "$work/lib"
-R_MAKEVARS_USER="$work/Makevars" R CMD INSTALL --preclean --no-test-load -l "$work/lib" "$root" \
+tarball=$(bash "$root/tools/build-tarball.sh" "$work")
+R_MAKEVARS_USER="$work/Makevars" R CMD INSTALL --no-test-load -l "$work/lib" "$tarball" \
   >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 grep -q -- "-fsanitize=address" "$work/install.log" || { echo "sanitizer flags not used"; exit 1; }
 

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs tools/heap-vector-calls.R under valgrind memcheck (R -d valgrind), on
-# the package installed as R builds it, into a private library. Fails on
+# the package's tarball installed as R builds it, into a private library. Fails on
 # any error valgrind reports.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/lib"
-R CMD INSTALL --preclean -l "$work/lib" "$root" >"$work/install.log" 2>&1 ||
+tarball=$(bash "$root/tools/build-tarball.sh" "$work")
+R CMD INSTALL -l "$work/lib" "$tarball" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log"; exit 1; }
 
 status=0

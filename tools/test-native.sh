@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Builds the native harness twice, plainly and with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs it with ctest each time.
+# UndefinedBehaviorSanitizer, and runs it with ctest each time. Builds in a
+# temporary directory, or in QUORVEL_BUILD when that is set (and kept).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${QUORVEL_BUILD:-$root/native/build-ci}
+build=${QUORVEL_BUILD:-}
+if [ -z "$build" ]; then
+  build=$(mktemp -d)
+  trap 'rm -rf "$build"' EXIT
+fi
 
 for variant in plain sanitize; do
   flag=OFF
