@@ -6,8 +6,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bash "$here/../tools/install-deps.sh" libbenchmark-dev
-out=${QUORVEL_BUILD:-$here/build}
-mkdir -p "$out"
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
 flags="$(R CMD config CXX17FLAGS) $(R CMD config CXXPICFLAGS) $(sed -n "s/^CXX_VISIBILITY = //p" "$(R RHOME)/etc/Makeconf")"
 # shellcheck disable=SC2086
 $(R CMD config CXX17) $(R CMD config CXX17STD) $flags -I"$here/../inst/include" \

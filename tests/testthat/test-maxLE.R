@@ -112,3 +112,14 @@ test_that("results survive a garbage collection at every allocation", {
   gctorture(FALSE)
   expect_identical(got, list(50L, NULL, 7L, 100L))
 })
+
+test_that("unloading the namespace unloads the shared library", {
+  # in a child R, so that this session keeps the package loaded
+  code <- paste(
+    'invisible(loadNamespace("quorvel"))',
+    'unloadNamespace("quorvel")',
+    'cat(is.element("quorvel", names(getLoadedDLLs())))',
+    'cat("", quorvel::maxLE(c(1, 2, 3), 2))', sep = "; ")
+  out <- system2(file.path(R.home("bin"), "Rscript"), c("-e", shQuote(code)), stdout = TRUE)
+  expect_identical(out, "FALSE 2")
+})
