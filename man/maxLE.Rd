@@ -20,17 +20,32 @@ maxLE(x, y)
     \code{as.double} first.}
   \item{y}{the value to look up. It is turned into one double as R's
     internal scalar conversion does: the first element of an atomic
-    vector is used, numbers in character strings are parsed (with a
-    warning when they do not parse), and \code{NULL}, lists and
-    zero-length vectors give \code{NA}. It is not looked at when \code{x}
-    is empty.}
+    vector is used (a factor by its internal code, not its label), numbers
+    in character strings are parsed (with a warning when they do not
+    parse), and \code{NULL}, lists, zero-length vectors and anything that
+    is not an atomic vector (a function, an environment, a symbol) give
+    \code{NA}, silently. A raw \code{y} is an error. When \code{x} is
+    empty, \code{y} is not converted, but it is still evaluated, as every
+    argument is: \code{maxLE(numeric(0), stop("x"))} raises the error.}
 }
 \details{
   The search walks down the bits of the last index of \code{x} instead of
   halving an interval, reads at most
   \eqn{\lfloor\log_2(n - 1)\rfloor + 2}{floor(log2(n - 1)) + 2} elements of
-  an \eqn{n}-element vector (one when \eqn{n = 1}), never copies it and
-  allocates nothing but the result.
+  an \eqn{n}-element vector (one when \eqn{n = 1}) and allocates nothing
+  but the result. The elements are read where R keeps them, with one
+  exception: a compact sequence such as \code{as.double(seq_len(n))} is
+  stored by R as its start and step only, and the first call on it makes
+  R expand it into a full vector, which costs O(n) time and memory once
+  (R then keeps the expanded copy).
+
+  The routine is also found by name, as
+  \code{.Call("maxLE", x, y, PACKAGE = "quorvel")}, for code that must
+  skip the R function. It must then be given exactly two arguments: the
+  routine is not registered with R, so R does not know how many it takes
+  and cannot check the count, and a call with fewer reads an argument that
+  was never passed, which crashes R. \code{maxLE(x, y)} cannot be called
+  with the wrong count.
 
   When several elements equal \code{y}, the position of the last of them is
   returned. \code{-Inf} and \code{Inf} are ordinary values.
@@ -53,8 +68,10 @@ maxLE(x, y)
   \code{y}.
 }
 \seealso{
-  \code{\link{findInterval}}, which answers for many values at once but
-  scans the whole of \code{x} on every call.
+  \code{\link{findInterval}}, which answers for many values at once. It
+  checks that \code{x} is sorted and free of \code{NA} on every call, a
+  pass over the whole vector, unless (from R 4.5.0 on) it is given
+  \code{checkSorted = FALSE, checkNA = FALSE}.
 }
 \examples{
 x <- c(1, 2, 2, 2, 3)

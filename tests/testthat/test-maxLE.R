@@ -55,11 +55,13 @@ test_that("y is converted as R's scalar conversion does", {
     list(c(2.5, 0), 2), list(2 + 0i, 2), list(factor("b", c("a", "b")), 2),
     list(structure(2.5, class = "myclass"), 2),
     list(NULL, 3), list(numeric(0), 3), list(character(0), 3),
-    list(list(2), 3), list(raw(0), 3), list(NA_character_, 3)
+    list(list(2), 3), list(raw(0), 3), list(NA_character_, 3),
+    # not atomic vectors: NA, silently
+    list(sum, 3), list(globalenv(), 3), list(quote(sym), 3)
   )
   for (case in cases) {
-    expect_identical(maxLE(x, case[[1]]), answer(case[[2]]),
-                     label = deparse(case[[1]]))
+    expect_silent(r <- maxLE(x, case[[1]]))
+    expect_identical(r, answer(case[[2]]), label = deparse(case[[1]])[1])
   }
   expect_warning(r <- maxLE(x, "two"), "NAs introduced by coercion")
   expect_identical(r, 3L)
@@ -68,11 +70,13 @@ test_that("y is converted as R's scalar conversion does", {
   expect_error(maxLE(x, as.raw(2)), "unimplemented type 'raw' in 'asReal'")
 })
 
-test_that("an empty x answers NULL without looking at y", {
+test_that("an empty x answers NULL without converting y", {
   for (y in list(as.raw(1), "two", 2 + 1i, NULL, list(), sum)) {
     expect_silent(r <- maxLE(numeric(0), y))
     expect_null(r)
   }
+  # but y is evaluated, as every argument of .Call is
+  expect_error(maxLE(numeric(0), stop("y was evaluated")), "y was evaluated")
 })
 
 test_that("an x that is not a double vector is an R error naming the check", {
