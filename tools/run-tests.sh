@@ -20,6 +20,7 @@ step() {
 }
 
 step "R CMD check --as-cran" bash "$tools/check-package.sh"
+step "package linking to the C++ header" bash "$tools/check-linking-package.sh"
 step "native harness" bash "$tools/test-native.sh"
 step "fuzzing (${FUZZ_SECONDS:-60} s)" bash "$tools/fuzz.sh"
 step "R under AddressSanitizer and UBSan" bash "$tools/check-sanitizers.sh"

@@ -1,0 +1,2 @@
+max_le <- function(x, y) .Call(C_max_le, x, y)
+max_le_each <- function(x, ys) .Call(C_max_le_each, x, ys)

@@ -1,0 +1,26 @@
+// Registers the two routines, as a package that links to quorvel would.
+#define R_NO_REMAP
+#include <R_ext/Rdynload.h>
+#include <R_ext/Visibility.h>
+#include <Rinternals.h>
+
+extern "C" SEXP max_le(SEXP, SEXP);
+extern "C" SEXP max_le_each(SEXP, SEXP);
+
+// The table takes every routine as a DL_FUNC; going through void (*)() says
+// that the cast is meant, which keeps -Wcast-function-type quiet.
+static DL_FUNC routine(SEXP (*f)(SEXP, SEXP))
+{
+    return reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(f));
+}
+
+static const R_CallMethodDef routines[] = {
+    {"max_le", routine(&max_le), 2},
+    {"max_le_each", routine(&max_le_each), 2},
+    {nullptr, nullptr, 0}};
+
+extern "C" attribute_visible void R_init_quorveltest(DllInfo *dll)
+{
+    R_registerRoutines(dll, nullptr, routines, nullptr, nullptr);
+    R_useDynamicSymbols(dll, FALSE);
+}

@@ -1,0 +1,13 @@
+// max_le(x, y): quorvel::max_le on a double vector, 0 when no element
+// qualifies. The header comes before R's headers here, which are read
+// with R_NO_REMAP.
+#include <quorvel/last_not_greater.h>
+
+#define R_NO_REMAP
+#include <Rinternals.h>
+
+extern "C" SEXP max_le(SEXP x, SEXP y)
+{
+    if (!Rf_isReal(x)) Rf_error("x must be a double vector");
+    return Rf_ScalarInteger(quorvel::max_le(REAL(x), Rf_length(x), Rf_asReal(y)));
+}

@@ -1,0 +1,31 @@
+# The header's max_le, called from this package's C++ code, answers what
+# quorvel::maxLE answers (0 for its NULL), over the lengths on and next to
+# powers of two, with ties, infinities, NaN values and NaN elements.
+library(quorveltest)
+as_count <- function(r) if (is.null(r)) 0L else r
+
+set.seed(20261222)
+near_powers <- unlist(lapply(2^(1:16), function(p) p + -1:1))
+calls <- 0
+for (n in sort(unique(c(0:40, near_powers)))) {
+  x <- sort(c(sample.int(max(1L, n %/% 2L), max(0L, n - 2L), TRUE),
+              c(-Inf, Inf)[seq_len(min(n, 2L))]))
+  u <- unique(x)
+  inner <- u[is.finite(u)]
+  ys <- c(u, inner - 0.5, inner + 0.5, -Inf, NaN, if (n > 0) min(inner, 0) - 1)
+  want <- vapply(ys, function(y) as_count(quorvel::maxLE(x, y)), integer(1))
+  one_by_one <- vapply(ys, function(y) max_le(x, y), integer(1))
+  if (!identical(one_by_one, want) || !identical(max_le_each(x, ys), want))
+    stop("max_le differs from maxLE at n = ", n)
+  calls <- calls + 2 * length(ys)
+}
+
+nan_cases <- list(list(c(1, NaN, 3), 2), list(c(1, 2, NaN, 4), 3),
+                  list(c(NaN, 1, 2), 0.5), list(c(NaN, 1, 2), 1.5))
+for (case in nan_cases) {
+  stopifnot(identical(max_le(case[[1]], case[[2]]),
+                      as_count(quorvel::maxLE(case[[1]], case[[2]]))))
+}
+stopifnot(identical(max_le(numeric(0), 1), 0L),
+          identical(max_le_each(numeric(0), c(1, NaN)), c(0L, 0L)))
+cat(sprintf("max_le agrees with maxLE: %d calls\n", calls))
