@@ -1,31 +1,38 @@
 #!/usr/bin/env bash
-# Cross-builds quorvel.dll for 64-bit Windows with mingw-w64, against R's
-# headers and an import library for R.dll made from the R entry points the
-# source calls, with src/quorvel-win.def as R's Windows build uses it; then
-# checks that the DLL's export table lists exactly maxLE, undecorated.
+# Cross-builds quorvel.dll for 64-bit Windows with mingw-w64 as R's Windows
+# build does (the package's flags, src/quorvel-win.def on the link line),
+# against R's headers and the stand-in R.dll of native/windows/. Checks that
+# its export table lists exactly maxLE, undecorated, and that it imports from
+# R.dll only the R entry points the source calls. Then runs the host program
+# under Wine, in a Wine prefix of its own made in a temporary directory and
+# removed afterwards: it loads quorvel.dll, finds maxLE by name and calls it
+# through the stand-in, checking answers and the calls into R. Fails unless
+# the host exits 0 and its last line is "N passed, 0 failed".
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+wine=$(dpkg -L wine64 2>/dev/null | grep -m 1 '/wine64$' || command -v wine64 || true)
+wineserver=$(dpkg -L wine64 libwine 2>/dev/null | grep -m 1 -E '/wineserver(64)?$' ||
+  command -v wineserver || true)
+[ -x "$wine" ] && [ -x "$wineserver" ] || { echo "wine64 is not installed (tools/install-deps.sh)"; exit 1; }
 
-cat >R.def <<'DEF'
-LIBRARY R.dll
-EXPORTS
- Rf_asReal
- Rf_error
- Rf_isReal
- Rf_length
- Rf_ScalarInteger
- REAL
- R_NilValue DATA
-DEF
-x86_64-w64-mingw32-dlltool -d R.def -l libR.dll.a
+work=$(mktemp -d)
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all
+# The Wine server outlives the program by a few seconds; stop it before
+# removing its prefix.
+trap '[ -d "$WINEPREFIX" ] && "$wineserver" -k 2>/dev/null; rm -rf "$work"' EXIT
+cd "$work"
+include=$(Rscript -e 'cat(R.home("include"))')
+stand_in="$root/native/windows"
+cc=(x86_64-w64-mingw32-gcc -std=c99 -O2 -Wall -Wextra -Werror -I"$include" -I"$stand_in")
+
+# The stand-in R.dll, and the import library that the DLL and host link to.
+"${cc[@]}" -shared -o R.dll "$stand_in/stand_in_r.c" "$stand_in/stand_in_r.def" \
+  -Wl,--out-implib,libR.dll.a
 
 # R's Windows build: the package's flags, then the .def file on the link line.
-cp "$root"/src/*.cpp "$root"/src/*.h "$root/src/quorvel-win.def" .
-x86_64-w64-mingw32-g++ -std=gnu++14 -O2 -Wall -Werror \
-  -I"$(Rscript -e 'cat(R.home("include"))')" -DNDEBUG -c quorvel.cpp -o quorvel.o
+cp "$root/src/quorvel.cpp" "$root/src/quorvel-win.def" .
+x86_64-w64-mingw32-g++ -std=gnu++14 -O2 -Wall -Werror -I"$include" -I"$root/inst/include" \
+  -DNDEBUG -c quorvel.cpp -o quorvel.o
 x86_64-w64-mingw32-g++ -shared -s -static-libgcc -static-libstdc++ -o quorvel.dll \
   quorvel-win.def quorvel.o -L. -lR.dll
 
@@ -37,3 +44,18 @@ imports=$(x86_64-w64-mingw32-objdump -p quorvel.dll |
 echo "quorvel.dll exports: $exports"
 echo "quorvel.dll imports from R.dll: $imports"
 [ "$exports" = "maxLE" ]
+[ "$imports" = "REAL R_NilValue Rf_ScalarInteger Rf_asReal Rf_error Rf_isReal Rf_length " ]
+
+"${cc[@]}" -o host.exe "$stand_in/host.c" -L. -lR.dll
+line=$(grep -n 'isReal( Rx )' quorvel.cpp | head -n 1 | cut -d: -f1)
+start=$(date +%s.%N)
+status=0
+"$wine" host.exe "$line" >host.out 2>wine.err || status=$?
+tr -d '\r' <host.out >host.log
+echo "host under Wine: exit $status, $(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN {printf "%.1f", e - s}') s (the prefix made in it)"
+grep -E '^(FAILED|sweep|crash)' host.log || true
+tail -n 1 host.log
+if [ "$status" -ne 0 ] || ! tail -n 1 host.log | grep -q -E '^[0-9]+ passed, 0 failed$'; then
+  cat host.log wine.err
+  exit 1
+fi

@@ -9,7 +9,8 @@ needed=(
   texlive-latex-base texlive-latex-recommended texlive-fonts-recommended  # PDF manual
   clang-14 libclang-rt-14-dev libfuzzer-14-dev  # fuzzing
   valgrind                            # memcheck on the R process
-  g++-mingw-w64-x86-64                # the Windows DLL's export table
+  g++-mingw-w64-x86-64 wine64         # the Windows DLL, loaded and called under Wine
+  r-cran-yaml                         # reads the GitHub Actions workflow
 )
 extra=("$@")  # callers add what their own step needs
 

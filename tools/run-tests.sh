@@ -25,7 +25,7 @@ step "native harness" bash "$tools/test-native.sh"
 step "fuzzing (${FUZZ_SECONDS:-60} s)" bash "$tools/fuzz.sh"
 step "R under AddressSanitizer and UBSan" bash "$tools/check-sanitizers.sh"
 step "R under valgrind memcheck" bash "$tools/check-valgrind.sh"
-step "Windows x64 DLL exports" bash "$tools/check-windows-dll.sh"
+step "Windows x64 DLL under Wine" bash "$tools/check-windows-dll.sh"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
