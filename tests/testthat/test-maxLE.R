@@ -118,12 +118,14 @@ test_that("results survive a garbage collection at every allocation", {
 })
 
 test_that("unloading the namespace unloads the shared library", {
-  # in a child R, so that this session keeps the package loaded
-  code <- paste(
-    'invisible(loadNamespace("quorvel"))',
-    'unloadNamespace("quorvel")',
-    'cat(is.element("quorvel", names(getLoadedDLLs())))',
-    'cat("", quorvel::maxLE(c(1, 2, 3), 2))', sep = "; ")
-  out <- system2(file.path(R.home("bin"), "Rscript"), c("-e", shQuote(code)), stdout = TRUE)
+  # in a child R, so that this session keeps the package loaded; a script
+  # file, so that no shell quoting differs between platforms
+  script <- tempfile(fileext = ".R")
+  on.exit(unlink(script))
+  writeLines(c('invisible(loadNamespace("quorvel"))',
+               'unloadNamespace("quorvel")',
+               'cat(is.element("quorvel", names(getLoadedDLLs())))',
+               'cat("", quorvel::maxLE(c(1, 2, 3), 2))'), script)
+  out <- system2(file.path(R.home("bin"), "Rscript"), shQuote(script), stdout = TRUE)
   expect_identical(out, "FALSE 2")
 })
