@@ -30,6 +30,11 @@ upper_bound_pos <- tryCatch({
   NULL
 })
 
+# R 4.5's findInterval(checkSorted = FALSE, checkNA = FALSE) skips the two
+# O(n) passes over the vector and calls R's search kernel; on older R the
+# kernel itself, inside a one-line closure, does the same work.
+find_interval_unchecked <- function(y, vec) .Internal(findInterval(vec, y, FALSE, FALSE, FALSE))
+
 result_size <- as.integer(object.size(1L))
 rounds <- 31L
 pool_size <- 65536L # a fresh value for each call, so no answer is cached
@@ -54,6 +59,7 @@ for (n in sizes) {
     maxLE = bquote(maxLE(x, .(y_next))),
     `.Call by name` = bquote(.Call("maxLE", x, .(y_next), PACKAGE = "quorvel")),
     findInterval = bquote(findInterval(.(y_next), x)),
+    `findInterval, checks skipped` = bquote(find_interval_unchecked(.(y_next), x)),
     `sum(x <= y)` = bquote(sum(x <= .(y_next))),
     `Rcpp std::upper_bound` = bquote(upper_bound_pos(x, .(y_next)))
   )
@@ -96,6 +102,7 @@ targets <- data.frame(
     sprintf("maxLE / floor at n = %g (want <= 1.25)", small),
     "findInterval / maxLE at n = 10 (want >= 3)",
     "findInterval / maxLE at n = 1e7 (want >= 1e4)",
+    sprintf("findInterval, checks skipped / maxLE at n = %g", sizes),
     sprintf("sum(x <= y) / maxLE at n = %g (want > 1)", sizes[sizes >= 100]),
     if (!is.null(upper_bound_pos))
       sprintf("Rcpp / maxLE at n = %g (want > 1)", sizes),
@@ -103,6 +110,7 @@ targets <- data.frame(
   value = c(
     vapply(small, function(s) ratio("maxLE", "maxLE (floor: empty x)", s), 0),
     ratio("findInterval", "maxLE", 10), ratio("findInterval", "maxLE", 1e7),
+    vapply(sizes, function(s) ratio("findInterval, checks skipped", "maxLE", s), 0),
     vapply(sizes[sizes >= 100], function(s) ratio("sum(x <= y)", "maxLE", s), 0),
     if (!is.null(upper_bound_pos))
       vapply(sizes, function(s) ratio("Rcpp std::upper_bound", "maxLE", s), 0),
