@@ -14,7 +14,7 @@
 //
 // Checks the answer's range and the read count on every input and, when the
 // vector is ascending with no NaN, that the answer is the count of elements
-// not above y (for the even form, on the sorted copy as well).
+// not above y (for the even form without NaN, on the sorted copy as well).
 #include <quorvel/last_not_greater.h>
 #include "read_counter.h"
 
@@ -99,7 +99,10 @@ void given_elements(const uint8_t *data, size_t size)
     std::unique_ptr<double[]> p(new double[n]);
     std::memcpy(p.get(), data, n * sizeof(double));
     check(p.get(), static_cast<int64_t>(n), y);
-    std::sort(p.get(), p.get() + n); // NaN makes this some order, which is fine
+    // NaN is no order for std::sort, which may then read past the buffer
+    if (std::any_of(p.get(), p.get() + n, [](double v) { return std::isnan(v); }))
+        return;
+    std::sort(p.get(), p.get() + n);
     check(p.get(), static_cast<int64_t>(n), y);
 }
 
