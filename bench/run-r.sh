@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the R benchmark needs (Debian's r-cran-bench and
-# r-cran-rcpp), installs this checkout's tarball of quorvel into a private library and
-# runs bench/bench.R: bash bench/run-r.sh [--large]
+# r-cran-rcpp), installs quorvel from this checkout's tarball into a private
+# library and runs bench/bench.R: bash bench/run-r.sh [--large]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bash "$here/../tools/install-deps.sh" r-cran-bench

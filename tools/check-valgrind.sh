@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs tools/heap-vector-calls.R under valgrind memcheck (R -d valgrind), on
-# the package's tarball installed as R builds it, into a private library. Fails on
-# any error valgrind reports.
+# the package's tarball installed as R builds it, into a private library.
+# Fails on any error valgrind reports.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
