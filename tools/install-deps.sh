@@ -5,7 +5,7 @@ set -euo pipefail
 
 needed=(
   cmake g++ libgtest-dev              # native test harness
-  qpdf tidy                           # R CMD check --as-cran: PDF size, HTML checks
+  qpdf tidy pandoc                    # R CMD check --as-cran: PDF size, HTML, NEWS.md
   texlive-latex-base texlive-latex-recommended texlive-fonts-recommended  # PDF manual
   clang-14 libclang-rt-14-dev libfuzzer-14-dev  # fuzzing
   valgrind                            # memcheck on the R process
