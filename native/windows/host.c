@@ -129,8 +129,8 @@ static void kinds_of_y(void)
         else if (cases[k].want == 0)
             ok = !raised && r == R_NilValue && calls_were(longest_path, 4);
         else
-            ok = !raised && r != R_NilValue && r->type == INTSXP && *(int *)r->data == cases[k].want &&
-                 calls_were(longest_path, 5);
+            ok = !raised && r != R_NilValue && r->type == INTSXP &&
+                 *(int *)r->data == cases[k].want && calls_were(longest_path, 5);
         if (!raised && r != R_NilValue) stand_in_free(r);
         char what[64];
         snprintf(what, sizeof what, "y = %s", cases[k].what);
