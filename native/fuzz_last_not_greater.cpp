@@ -66,13 +66,18 @@ int64_t search(const double *p, int64_t n, double y)
     return got;
 }
 
+bool has_nan(const double *p, int64_t n)
+{
+    return std::any_of(p, p + n, [](double v) { return std::isnan(v); });
+}
+
 // Searches, and for an ascending vector without NaN checks the count.
 void check(const double *p, int64_t n, double y)
 {
     longest = std::max(longest, n);
     prefetching_inputs += n - 1 >= quorvel::prefetch_from;
     const int64_t got = search(p, n, y);
-    if (std::any_of(p, p + n, [](double v) { return std::isnan(v); }) || !std::is_sorted(p, p + n))
+    if (has_nan(p, n) || !std::is_sorted(p, p + n))
         return;
     const int64_t want = std::isnan(y) ? n : std::upper_bound(p, p + n, y) - p;
     if (got != want)
@@ -100,7 +105,7 @@ void given_elements(const uint8_t *data, size_t size)
     std::memcpy(p.get(), data, n * sizeof(double));
     check(p.get(), static_cast<int64_t>(n), y);
     // NaN is no order for std::sort, which may then read past the buffer
-    if (std::any_of(p.get(), p.get() + n, [](double v) { return std::isnan(v); }))
+    if (has_nan(p.get(), static_cast<int64_t>(n)))
         return;
     std::sort(p.get(), p.get() + n);
     check(p.get(), static_cast<int64_t>(n), y);

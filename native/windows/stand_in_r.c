@@ -49,15 +49,16 @@ static size_t element_size(SEXPTYPE type)
 SEXP stand_in_vector(SEXPTYPE type, int length, const void *values)
 {
     if (type == NILSXP) return R_NilValue;
+    if (element_size(type) == 0) abort();
+    const size_t bytes = (size_t)length * element_size(type);
     SEXP x = malloc(sizeof *x);
-    size_t bytes = (size_t)length * element_size(type);
-    if (!x || element_size(type) == 0) abort();
+    /* exactly `bytes`, so that a read past the end meets no slack of ours */
+    void *data = bytes ? malloc(bytes) : NULL;
+    if (!x || (bytes && !data)) abort();
+    if (bytes) memcpy(data, values, bytes);
     x->type = type;
     x->length = length;
-    /* exactly `bytes`, so that a read past the end meets no slack of ours */
-    x->data = bytes ? malloc(bytes) : NULL;
-    if (bytes && !x->data) abort();
-    if (bytes) memcpy(x->data, values, bytes);
+    x->data = data;
     return x;
 }
 
