@@ -2,6 +2,8 @@
 # reader, so that a syntax slip fails, and checks what it must cover: the
 # usual r-lib/actions v2 steps, the platform matrix, warnings (not the one
 # design NOTE) failing a job, and the export check after R CMD check.
+# Whether GitHub would accept it is action-validator's part: see
+# tools/check-workflow.sh, which runs this first.
 #   Rscript tools/check-workflow.R [path]
 args <- commandArgs(trailingOnly = TRUE)
 path <- if (length(args)) args[1] else {

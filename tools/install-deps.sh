@@ -11,6 +11,7 @@ needed=(
   valgrind                            # memcheck on the R process
   g++-mingw-w64-x86-64 wine64         # the Windows DLL, loaded and called under Wine
   r-cran-yaml                         # reads the GitHub Actions workflow
+  r-cran-testthat                     # runs the tests: R CMD check, the sanitizer run
 )
 extra=("$@")  # callers add what their own step needs
 

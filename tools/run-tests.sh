@@ -26,7 +26,7 @@ step "fuzzing (${FUZZ_SECONDS:-60} s)" bash "$tools/fuzz.sh"
 step "R under AddressSanitizer and UBSan" bash "$tools/check-sanitizers.sh"
 step "R under valgrind memcheck" bash "$tools/check-valgrind.sh"
 step "Windows x64 DLL under Wine" bash "$tools/check-windows-dll.sh"
-step "GitHub Actions workflow parses" Rscript "$tools/check-workflow.R"
+step "GitHub Actions workflow parses and validates" bash "$tools/check-workflow.sh"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
