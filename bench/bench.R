@@ -1,12 +1,18 @@
 # Per-call time and memory of quorvel::maxLE against what R users write
 # instead, one value at a time, each call with a fresh value from a pool
-# drawn in advance. Writes results/r-bench.{csv,md,png}.
+# drawn in advance. Writes results/r-bench.{csv,md}, the plot
+# ../man/figures/r-bench.png, the full tables into README.md (this folder's)
+# and the short table into the package's README.md, each between its
+# marker comments.
 #
 #   Rscript bench/bench.R [--large]     (--large adds n = 1e8)
 args <- commandArgs(trailingOnly = TRUE)
-out_dir <- file.path(dirname(sub("^--file=", "",
-  grep("^--file=", commandArgs(FALSE), value = TRUE)[1])), "results")
+bench_dir <- normalizePath(dirname(sub("^--file=", "",
+  grep("^--file=", commandArgs(FALSE), value = TRUE)[1])))
+out_dir <- file.path(bench_dir, "results")
+fig_dir <- file.path(bench_dir, "..", "man", "figures")
 dir.create(out_dir, showWarnings = FALSE)
+dir.create(fig_dir, showWarnings = FALSE)
 
 library(quorvel)
 library(bench)
@@ -30,10 +36,13 @@ upper_bound_pos <- tryCatch({
   NULL
 })
 
-# R 4.5's findInterval(checkSorted = FALSE, checkNA = FALSE) skips the two
-# O(n) passes over the vector and calls R's search kernel; on older R the
-# kernel itself, inside a one-line closure, does the same work.
-find_interval_unchecked <- function(y, vec) .Internal(findInterval(vec, y, FALSE, FALSE, FALSE))
+# R 4.5's findInterval(y, vec, checkSorted = FALSE, checkNA = FALSE) skips
+# is.unsorted(vec), its one O(n) pass, and calls R's search kernel as
+# .Internal(findInterval(as.double(vec), as.double(y), ...)). This is that
+# call in a one-line closure, with R 4.2's kernel (which has no checkNA
+# argument). as.double() copies a vec that has attributes, such as a Date.
+find_interval_unchecked <- function(y, vec)
+  .Internal(findInterval(as.double(vec), as.double(y), FALSE, FALSE, FALSE))
 
 result_size <- as.integer(object.size(1L))
 rounds <- 31L
@@ -42,6 +51,7 @@ set.seed(1)
 rows <- list()
 for (n in sizes) {
   x <- sort(runif(n))
+  dates <- structure(x, class = "Date") # the same doubles, as days
   empty <- numeric(0)
   pool <- runif(pool_size, -0.01, 1.01)
   # Each call advances k and takes the next value from the pool; k lives on
@@ -60,11 +70,14 @@ for (n in sizes) {
     `.Call by name` = bquote(.Call("maxLE", x, .(y_next), PACKAGE = "quorvel")),
     findInterval = bquote(findInterval(.(y_next), x)),
     `findInterval, checks skipped` = bquote(find_interval_unchecked(.(y_next), x)),
+    `maxLE, Date x` = bquote(maxLE(dates, .(y_next))),
+    `findInterval, checks skipped, Date x` = bquote(find_interval_unchecked(.(y_next), dates)),
     `sum(x <= y)` = bquote(sum(x <= .(y_next))),
     `Rcpp std::upper_bound` = bquote(upper_bound_pos(x, .(y_next)))
   )
   if (is.null(upper_bound_pos)) calls$`Rcpp std::upper_bound` <- NULL
-  linear <- names(calls) %in% c("findInterval", "sum(x <= y)")
+  linear <- names(calls) %in% c("findInterval", "sum(x <= y)",
+                                "findInterval, checks skipped, Date x")
   reps <- pmin(ifelse(linear, max(1, 1e6 %/% n), 1000), 1000)
   here <- environment()
   loops <- Map(function(call, r) compiler::cmpfun(eval(bquote(function() {
@@ -95,52 +108,102 @@ results <- do.call(rbind, rows)
 write.csv(results, file.path(out_dir, "r-bench.csv"), row.names = FALSE)
 
 net <- function(m, size) results$net_ns[results$method == m & results$n == size]
+bytes <- function(m, size) results$mem_alloc_bytes[results$method == m & results$n == size]
 ratio <- function(a, b, size) net(a, size) / net(b, size)
 small <- sizes[sizes <= 1e5]
+label_n <- function(n) ifelse(n >= 1e4 & log10(n) == round(log10(n)),
+                              sprintf("10^%d", as.integer(round(log10(n)))),
+                              format(n, scientific = FALSE, trim = TRUE))
+ns <- label_n(sizes)
+date_kernel <- "findInterval, checks skipped, Date x"
 targets <- data.frame(
   target = c(
-    sprintf("maxLE / floor at n = %g (want <= 1.25)", small),
+    sprintf("maxLE / floor at n = %s (want <= 1.25)", label_n(small)),
     "findInterval / maxLE at n = 10 (want >= 3)",
-    "findInterval / maxLE at n = 1e7 (want >= 1e4)",
-    sprintf("findInterval, checks skipped / maxLE at n = %g", sizes),
-    sprintf("sum(x <= y) / maxLE at n = %g (want > 1)", sizes[sizes >= 100]),
+    if (1e7 %in% sizes) "findInterval / maxLE at n = 10^7 (want >= 1e4)",
+    sprintf("findInterval, checks skipped / maxLE at n = %s", ns),
+    sprintf("maxLE, Date x / maxLE at n = %s", ns),
+    sprintf("findInterval, checks skipped, Date x / maxLE, Date x at n = %s", ns),
+    sprintf("sum(x <= y) / maxLE at n = %s (want > 1)", ns[sizes >= 100]),
     if (!is.null(upper_bound_pos))
-      sprintf("Rcpp / maxLE at n = %g (want > 1)", sizes),
-    sprintf("maxLE bytes allocated per call (want <= %d, the result's own size)", result_size)),
+      sprintf("Rcpp / maxLE at n = %s (want > 1)", ns),
+    sprintf("maxLE bytes allocated per call, Date x too (want <= %d, the result's own size)",
+            result_size)),
   value = c(
     vapply(small, function(s) ratio("maxLE", "maxLE (floor: empty x)", s), 0),
-    ratio("findInterval", "maxLE", 10), ratio("findInterval", "maxLE", 1e7),
+    ratio("findInterval", "maxLE", 10),
+    if (1e7 %in% sizes) ratio("findInterval", "maxLE", 1e7),
     vapply(sizes, function(s) ratio("findInterval, checks skipped", "maxLE", s), 0),
+    vapply(sizes, function(s) ratio("maxLE, Date x", "maxLE", s), 0),
+    vapply(sizes, function(s) ratio(date_kernel, "maxLE, Date x", s), 0),
     vapply(sizes[sizes >= 100], function(s) ratio("sum(x <= y)", "maxLE", s), 0),
     if (!is.null(upper_bound_pos))
       vapply(sizes, function(s) ratio("Rcpp std::upper_bound", "maxLE", s), 0),
-    max(results$mem_alloc_bytes[results$method == "maxLE"])))
+    max(results$mem_alloc_bytes[results$method %in% c("maxLE", "maxLE, Date x")])))
 
 cpu <- sub(".*: ", "", grep("^model name", readLines("/proc/cpuinfo"), value = TRUE)[1])
 about <- sprintf("%s, %s, %s", cpu, R.version.string, format(Sys.Date()))
 
-fmt_ns <- function(v) formatC(v, format = "fg", digits = 3, big.mark = ",")
-shown <- results
-shown$net_ns[shown$method == "pool index"] <- shown$median_ns[shown$method == "pool index"]
-wide <- reshape(shown[c("n", "method", "net_ns")], idvar = "method",
-                timevar = "n", direction = "wide")
+fmt <- function(v) formatC(v, format = "fg", digits = 3, big.mark = ",")
+row_md <- function(cells) paste("|", paste(cells, collapse = " | "), "|")
+head_md <- function(first, cols)
+  c(row_md(c(first, cols)), paste0("|---|", paste(rep("---:|", length(cols)), collapse = "")))
+# one row per method, one column per n, in the order of the calls
+wide <- function(column, methods = unique(results$method)) {
+  vapply(methods, function(m) {
+    row_md(c(m, vapply(sizes, function(s) {
+      v <- results[[column]][results$method == m & results$n == s]
+      if (column == "net_ns" && m == "pool index")
+        v <- results$median_ns[results$method == m & results$n == s]
+      fmt(v)
+    }, "")))
+  }, "")
+}
 md <- c(paste("Median time per call in ns, less the pool index row (shown as measured);", about),
         "",
-        paste("| method |", paste(sprintf("n = %g", sizes), collapse = " | "), "|"),
-        paste("|---|", paste(rep("---:", length(sizes)), collapse = "|"), "|"),
-        apply(wide, 1, function(r) paste("|", r[1], "|",
-              paste(fmt_ns(as.numeric(r[-1])), collapse = " | "), "|")),
-        "", "| target | measured |", "|---|---:|",
+        head_md("method", paste("n =", ns)),
+        wide("net_ns"),
+        "", "Bytes allocated per call (`bench::bench_memory`, which does not see R's small vectors)",
+        "",
+        head_md("method", paste("n =", ns)),
+        wide("mem_alloc_bytes", setdiff(unique(results$method), "pool index")),
+        "", "| ratio | measured |", "|---|---:|",
         sprintf("| %s | %s |", targets$target, formatC(targets$value, digits = 3, format = "g")))
 writeLines(md, file.path(out_dir, "r-bench.md"))
 
-png(file.path(out_dir, "r-bench.png"), width = 900, height = 600, res = 110)
+# The package README's short table: the lookups a user compares, at four sizes.
+short_sizes <- intersect(c(10, 1e3, 1e5, 1e7), sizes)
+short_methods <- c("maxLE", "findInterval", "findInterval, checks skipped",
+                   "maxLE, Date x", date_kernel)
+short <- c(
+  head_md("one lookup, ns per call", c(paste("n =", label_n(short_sizes)),
+                                       sprintf("bytes per call at n = %s", label_n(max(short_sizes))))),
+  vapply(short_methods, function(m)
+    row_md(c(m, fmt(vapply(short_sizes, function(s) net(m, s), 0)),
+             fmt(bytes(m, max(short_sizes))))), ""),
+  "", sprintf("`bash bench/run-r.sh`; %s.", about))
+
+# Replaces what lies between the file's marker comments; a file without
+# them is left alone.
+fill <- function(path, marker, lines) {
+  if (!file.exists(path)) return(message("not found: ", path))
+  old <- readLines(path)
+  begin <- which(old == sprintf("<!-- %s: begin -->", marker))
+  end <- which(old == sprintf("<!-- %s: end -->", marker))
+  if (length(begin) != 1 || length(end) != 1 || end < begin)
+    return(message("no ", marker, " markers in ", path, ": left alone"))
+  writeLines(c(old[seq_len(begin)], "", lines, "", old[end:length(old)]), path)
+}
+fill(file.path(bench_dir, "README.md"), "r-bench", md)
+fill(file.path(bench_dir, "..", "README.md"), "r-bench-summary", short)
+
+png(file.path(fig_dir, "r-bench.png"), width = 900, height = 600, res = 110)
 methods <- setdiff(unique(results$method), "pool index")
-cols <- seq_along(methods)
+cols <- c(seq_len(8), "darkorange", "purple", "brown")[seq_along(methods)]
 plot_ns <- pmax(results$net_ns, 1)
 plot(range(sizes), range(plot_ns[results$method != "pool index"]), log = "xy", type = "n",
      xlab = "n (length of x)", ylab = "time per call, ns (log)",
-     main = "One lookup per call", sub = about, cex.sub = 0.7)
+     main = "One lookup per call, less the loop's own cost", sub = about, cex.sub = 0.7)
 for (m in methods) {
   sel <- results$method == m
   lines(results$n[sel], plot_ns[sel], type = "b", col = cols[match(m, methods)],

@@ -2,6 +2,8 @@
 # Installs what the R benchmark needs (Debian's r-cran-bench and
 # r-cran-rcpp), installs quorvel from this checkout's tarball into a private
 # library and runs bench/bench.R: bash bench/run-r.sh [--large]
+# It writes bench/results/r-bench.{csv,md}, man/figures/r-bench.png and the
+# tables between the marker comments of bench/README.md and README.md.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bash "$here/../tools/install-deps.sh" r-cran-bench
