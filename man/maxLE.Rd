@@ -60,6 +60,26 @@ maxLE(x, y)
       greater than \code{y}, depending on where the search meets it; the
       answer then stays within \code{1:length(x)}.
   }
+
+  Take care with missing values of \code{y}: an \code{NA} or \code{NaN}
+  value, a zero-length \code{y} (such as \code{NULL} or
+  \code{numeric(0)}) and objects that are not atomic vectors all give
+  \code{length(x)}, the last position, with no warning, and of a longer
+  \code{y} only the first element is used, silently. Where \code{y} may
+  be missing, check it first, for instance with
+  \code{stopifnot(is.atomic(y), length(y) == 1, !is.na(y))}.
+
+  The answer \code{NULL} has length zero. Where an integer of length one
+  is needed, as in \code{vapply} or to index another vector, turn it into
+  \code{NA} (or 0) first: \code{rate[maxLE(lower, -1)]} is
+  \code{numeric(0)} without a word, and a \code{vapply} over values of
+  which one falls below \code{x[1]} fails. The examples show the idiom.
+
+  An integer \code{x} is an error, by design: \code{maxLE} reads
+  \code{x} in place and converts nothing. Convert it once, with \code{x <- as.double(x)}, before a loop
+  of calls, and not in each call: \code{as.double} copies the whole
+  vector every time. A \code{Date} or \code{POSIXct} vector is usually
+  stored as doubles and is used as it is.
 }
 \value{
   \code{NULL} when \code{x} is empty or \code{y} is below \code{x[1]};
@@ -68,10 +88,18 @@ maxLE(x, y)
   \code{y}.
 }
 \seealso{
-  \code{\link{findInterval}}, which answers for many values at once. It
-  checks that \code{x} is sorted and free of \code{NA} on every call, a
-  pass over the whole vector, unless (from R 4.5.0 on) it is given
-  \code{checkSorted = FALSE, checkNA = FALSE}.
+  \code{\link{quorvel-package}} for the same search from C++ code.
+
+  \code{\link{findInterval}}, which answers for many values at once and
+  is then the better tool. For one value per call, it has two costs that
+  grow with the length of its \code{vec}. It runs \code{is.unsorted(vec)},
+  a pass over the whole vector that also catches \code{NA} in \code{vec},
+  unless (from R 4.5.0 on) it is given \code{checkSorted = FALSE}; its
+  \code{checkNA} argument concerns the values looked up, not \code{vec}.
+  And it hands \code{as.double(vec)} to its search, which copies a
+  \code{vec} that has attributes, such as a \code{Date}, \code{POSIXct},
+  \code{difftime} or named vector, on every call. \code{maxLE} reads such
+  a vector in place.
 }
 \examples{
 x <- c(1, 2, 2, 2, 3)
@@ -82,8 +110,31 @@ maxLE(x, Inf)    # 5
 maxLE(x, NaN)    # 5: a NaN value gives length(x)
 maxLE(numeric(0), 1)  # NULL
 
-## one value at a time, as in a loop
-breaks <- c(0, 10, 20, 50, 100)
-vapply(c(5, 20, 99), function(v) maxLE(breaks, v), integer(1))
+## a step function: the rate of the bracket an income falls in
+lower <- c(0, 10000, 40000, 100000)  # each bracket's lower bound
+rate  <- c(0, 0.10, 0.25, 0.40)
+rate[maxLE(lower, 52000)]  # 0.25
+rate[maxLE(lower, -1)]     # numeric(0), silently: below every bracket
+rate[maxLE(lower, NA)]     # 0.4, silently: a missing value gives length(x)
+
+## NA, not NULL, for "none" and for a missing value, so that the answer
+## always has length one, for indexing and in vapply
+bracket <- function(y) {
+  stopifnot(is.atomic(y), length(y) == 1)
+  k <- if (is.na(y)) NULL else maxLE(lower, y)
+  if (is.null(k)) NA_integer_ else k
+}
+incomes <- c(52000, -1, NA, 250000)
+rate[vapply(incomes, bracket, integer(1))]  # 0.25 NA NA 0.40
+
+## dates: the last release on or before a day
+releases <- as.Date(c("2026-01-15", "2026-04-01", "2026-09-30"))
+releases[maxLE(releases, as.Date("2026-06-01"))]  # "2026-04-01"
+
+## an integer vector is an error: convert it once, not in each call
+ends <- cumsum(c(3L, 1L, 4L, 1L, 5L))   # 3 4 8 9 14, integers
+try(maxLE(ends, 5))
+ends <- as.double(ends)
+vapply(c(5, 8, 14), function(v) maxLE(ends, v), integer(1))  # 2 3 5
 }
 \keyword{arith}

@@ -1,0 +1,108 @@
+\name{quorvel-package}
+\alias{quorvel-package}
+\alias{quorvel}
+\docType{package}
+\title{Last-not-Greater Search in Sorted Double Vectors, from R and from C++}
+\description{
+  Finds, in an ascending double vector, the position of the last element
+  that is not greater than a value, in \eqn{O(\log n)}{O(log n)} element
+  reads that never leave the vector. R code calls \code{\link{maxLE}}.
+  Other packages' C++ code calls the same search through a header.
+}
+\details{
+  \code{\link{maxLE}(x, y)} answers for one value at a time, with the
+  1-based position or \code{NULL} for none. Its help page gives the exact
+  rules, how \code{NA} and \code{NaN} are treated, and when to use it
+  rather than \code{\link{findInterval}}.
+}
+\section{The C++ header}{
+  The search is a header-only C++ API: nothing is linked and nothing runs
+  at load. A package that uses it names quorvel in its
+  \file{DESCRIPTION} file,
+  \preformatted{LinkingTo: quorvel (>= 0.3.0)}
+  (R checks the version when it installs the package) and includes the
+  header in its C++ code:
+  \preformatted{#include <quorvel/last_not_greater.h>}
+  The header needs a C++11 compiler or later and only the C++ standard
+  library, no R header. R's headers may be included before or after it.
+  Everything in it is inline, so it may be included from several source
+  files. Compiled as C, it stops with an \code{#error}: a C package uses
+  it from one C++ file of its own that defines an \code{extern "C"}
+  function calling \code{quorvel::max_le}, which the package's C code
+  declares and calls.
+
+  It offers two functions. \code{Len} is any integer type (\code{int},
+  \code{long}, \code{long long}, \code{std::size_t},
+  \code{std::ptrdiff_t}, \code{R_xlen_t}, \dots), and the answers have
+  the type of \code{n}.
+  \describe{
+    \item{\code{Len quorvel::max_le(const double *x, Len n, double y)}}{
+      The 1-based position of the last element of \code{x[0..n-1]} that
+      is not greater than \code{y}, or 0 when there is none (also for
+      \eqn{n = 0}, and then \code{x} is not read). This is what
+      \code{maxLE(x, y)} answers, with 0 in place of \code{NULL}. For
+      ascending \code{x} it equals
+      \code{std::upper_bound(x, x + n, y) - x}.}
+    \item{\code{void quorvel::max_le_each(const double *x, Len n,
+        const double *ys, std::size_t m, Len *out)}}{
+      Sets \code{out[k]} to \code{quorvel::max_le(x, n, ys[k])} for every
+      \eqn{k < m}, exactly, on any input (\code{NaN}, ties, vectors out of
+      order). The searches run interleaved, so that their reads of memory
+      overlap. It allocates nothing. \code{out} must not overlap \code{x}
+      or \code{ys}. \code{x} is not read when \eqn{n = 0} or
+      \eqn{m = 0}.}
+  }
+  Ascending (non-decreasing) order is the caller's promise and is not
+  checked; for a vector out of order the answer is still in
+  \eqn{0, \dots, n}{0..n}. Each value costs at most
+  \eqn{\lfloor\log_2(n - 1)\rfloor + 2}{floor(log2(n - 1)) + 2} element
+  reads (one when \eqn{n = 1}), and no read leaves the vector.
+
+  \code{NaN} follows the rules of \code{\link{maxLE}}: a \code{NaN}
+  \code{y} gives \code{n}; a \code{NaN} \code{x[0]} does not by itself
+  give 0; a \code{NaN} element further on may or may not be counted as
+  not greater than \code{y}, depending on where the search meets it. The
+  header's opening comment gives the exact rule.
+
+  Threads: the functions start none, keep no state and are reentrant. They
+  may run on any number of threads at once.
+
+  Versions: \code{QUORVEL_VERSION_MAJOR}, \code{QUORVEL_VERSION_MINOR} and
+  \code{QUORVEL_VERSION_PATCH} are the package's version, and
+  \code{QUORVEL_VERSION} is
+  \eqn{10000 \cdot major + 100 \cdot minor + patch}{10000 * major + 100 * minor + patch}
+  (300 for 0.3.0), for tests such as
+  \code{#if QUORVEL_VERSION >= 300}.
+}
+\section{Examples in C++}{
+  One value, in a \code{.Call} routine of one's own:
+  \preformatted{#include <quorvel/last_not_greater.h>
+#include <Rinternals.h>
+
+// the position of y in the sorted double vector x, NA for none
+extern "C" SEXP bracket_of(SEXP x, SEXP y)
+{
+    int k = quorvel::max_le(REAL(x), Rf_length(x), Rf_asReal(y));
+    return Rf_ScalarInteger(k == 0 ? NA_INTEGER : k);
+}}
+  Many values at once, with the answers written into an R integer vector
+  (0 for none):
+  \preformatted{extern "C" SEXP brackets_of(SEXP x, SEXP ys)
+{
+    SEXP out = PROTECT(Rf_allocVector(INTSXP, XLENGTH(ys)));
+    quorvel::max_le_each(REAL(x), Rf_length(x), REAL(ys),
+                         (std::size_t) XLENGTH(ys), INTEGER(out));
+    UNPROTECT(1);
+    return out;
+}}
+  Both assume that the caller has checked that \code{x} and \code{ys} are
+  double vectors, as \code{maxLE} does.
+}
+\seealso{
+  \code{\link{maxLE}}; \code{\link{findInterval}} for many values at once
+  from R.
+}
+\examples{
+maxLE(c(1, 2, 2, 3, 5), 2.5)  # 3
+}
+\keyword{package}
