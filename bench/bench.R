@@ -175,11 +175,19 @@ writeLines(md, file.path(out_dir, "r-bench.md"))
 short_sizes <- intersect(c(10, 1e3, 1e5, 1e7), sizes)
 short_methods <- c("maxLE", "findInterval", "findInterval, checks skipped",
                    "maxLE, Date x", date_kernel)
+# Each cell is the time per call in ns and, but for maxLE's own row, its
+# ratio to maxLE's time at that n, since a slow spell shifts a whole column.
+short_cell <- function(m, s) {
+  if (m == "maxLE") return(fmt(net(m, s)))
+  sprintf("%s (%s×)", trimws(fmt(net(m, s))), trimws(formatC(ratio(m, "maxLE", s), digits = 3, format = "fg",
+                                               big.mark = ",")))
+}
 short <- c(
-  head_md("one lookup, ns per call", c(paste("n =", label_n(short_sizes)),
-                                       sprintf("bytes per call at n = %s", label_n(max(short_sizes))))),
+  head_md("one lookup: ns per call (× maxLE)",
+          c(paste("n =", label_n(short_sizes)),
+            sprintf("bytes per call at n = %s", label_n(max(short_sizes))))),
   vapply(short_methods, function(m)
-    row_md(c(m, fmt(vapply(short_sizes, function(s) net(m, s), 0)),
+    row_md(c(m, vapply(short_sizes, function(s) short_cell(m, s), ""),
              fmt(bytes(m, max(short_sizes))))), ""),
   "", sprintf("`bash bench/run-r.sh`; %s.", about))
 
