@@ -93,7 +93,7 @@ maxLE(x, y)
   \code{\link{findInterval}}, which answers for many values at once and
   is then the better tool. For one value per call, it has two costs that
   grow with the length of its \code{vec}. It runs \code{is.unsorted(vec)},
-  a pass over the whole vector that also catches \code{NA} in \code{vec},
+  which reads the whole vector and also catches \code{NA} in \code{vec},
   unless (from R 4.5.0 on) it is given \code{checkSorted = FALSE}; its
   \code{checkNA} argument concerns the values looked up, not \code{vec}.
   And it hands \code{as.double(vec)} to its search, which copies a
