@@ -1,14 +1,18 @@
 // The search against its promises: the count of elements not above y for
 // ascending input, at most floor(log2(n - 1)) + 2 reads, position 0 read
-// once, and no read outside the vector whatever the input.
+// once, and no read outside the vector whatever the input, for lengths of
+// int and of 64 bits; and max_le_each against one search for each value.
 #include <quorvel/last_not_greater.h>
 #include "read_counter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,14 +21,15 @@ namespace {
 
 const double inf = std::numeric_limits<double>::infinity();
 
-// Searches p[0..n-1] for y and checks reads and bounds; returns the count
-// the search answers (0 for none, else index + 1).
-template <class Value>
+// Searches p[0..n-1] for y, with a last index of type Index, and checks
+// reads and bounds; returns the count the search answers (0 for none, else
+// index + 1).
+template <class Index = int, class Value>
 ::testing::AssertionResult search(Value value, int64_t n, double y, int64_t *answer)
 {
     Reads reads;
     const ReadCounter<Value> p{value, n, &reads};
-    *answer = quorvel::last_not_greater(p, static_cast<int>(n - 1), y) + 1;
+    *answer = quorvel::last_not_greater(p, static_cast<Index>(n - 1), y) + 1;
     if (reads.outside != 0 || reads.of_first != 1 || reads.total > read_bound(n) ||
         *answer < 0 || *answer > n)
         return ::testing::AssertionFailure()
@@ -35,11 +40,11 @@ template <class Value>
 }
 
 // Expects the search to give want; stops the caller's loop at the first miss.
-template <class Value>
+template <class Index = int, class Value>
 bool answers(Value value, int64_t n, double y, int64_t want)
 {
     int64_t got = 0;
-    const ::testing::AssertionResult ok = search(value, n, y, &got);
+    const ::testing::AssertionResult ok = search<Index>(value, n, y, &got);
     EXPECT_TRUE(ok);
     EXPECT_EQ(got, want) << "n = " << n << ", y = " << y;
     return ok && got == want;
@@ -55,13 +60,19 @@ TEST(ReadBound, MatchesTheFormula)
 
 TEST(TopBit, IsTheLargestPowerOfTwoNotAboveD)
 {
-    EXPECT_EQ(quorvel::top_bit(0), 0);
-    EXPECT_EQ(quorvel::top_bit(1), 1);
-    EXPECT_EQ(quorvel::top_bit(2147483647), 1073741824);
+    using quorvel::detail::top_bit;
+    EXPECT_EQ(top_bit(0), 0);
+    EXPECT_EQ(top_bit(1), 1);
+    EXPECT_EQ(top_bit(2147483647), 1073741824);
+    EXPECT_EQ(top_bit(int64_t{0}), 0);
+    EXPECT_EQ(top_bit(int64_t{1} << 32), int64_t{1} << 32);
+    EXPECT_EQ(top_bit((int64_t{1} << 33) - 1), int64_t{1} << 32);
+    EXPECT_EQ(top_bit(std::numeric_limits<int64_t>::max()), int64_t{1} << 62);
     for (int d = 2; d < 70000; ++d) {
-        const int b = quorvel::top_bit(d);
+        const int b = top_bit(d);
         ASSERT_TRUE(b <= d && d < 2 * static_cast<int64_t>(b)) << "d = " << d;
         ASSERT_EQ(b & (b - 1), 0) << "d = " << d;
+        ASSERT_EQ(top_bit(int64_t{d} << 31), int64_t{b} << 31) << "d = " << d;
     }
 }
 
@@ -75,7 +86,7 @@ TEST(StoredElements, EveryLengthAndEveryValuePosition)
         for (int64_t n = 1; n <= 4097; ++n) {
             stored.push_back(static_cast<double>((n - 1) / run));
             const double *data = stored.data();
-            auto at = [data](int j) { return data[j]; };
+            auto at = [data](int64_t j) { return data[j]; };
             const double last = stored.back();
             for (double y = -1; y <= last + 1; y += 0.5) {
                 const int64_t want = y < 0 ? 0 : std::min<int64_t>(n, run * (std::floor(y) + 1));
@@ -88,34 +99,86 @@ TEST(StoredElements, EveryLengthAndEveryValuePosition)
     }
 }
 
-// The longest vectors, with elements computed, not stored: p[k] = k.
+// Values on, between, below and above the elements k of p[k] = k: at both
+// ends, next to every power of two and at random.
+std::vector<double> values_for_identity(int64_t n, std::mt19937_64 &rng)
+{
+    std::vector<double> ys = {-inf, -1, -0.5, 0, 0.5, 1, inf,
+                              double(n) - 2, double(n) - 1.5, double(n) - 1,
+                              double(n) - 0.5, double(n)};
+    for (int64_t m = 1; m < n; m <<= 1)
+        for (const double off : {-1.5, -1.0, -0.5, 0.0, 0.5, 1.0})
+            ys.push_back(double(m) + off);
+    std::uniform_int_distribution<int64_t> position(0, n - 1);
+    for (int s = 0; s < 200; ++s) {
+        const double y = double(position(rng));
+        ys.push_back(y);
+        ys.push_back(y + 0.5);
+    }
+    return ys;
+}
+
+// The count of elements k of p[k] = k (n of them) not above y.
+int64_t count_of_identity(int64_t n, double y)
+{
+    return y < 0 ? 0 : y >= double(n - 1) ? n : int64_t(std::floor(y)) + 1;
+}
+
+// The longest vectors of int lengths, with elements computed, not stored.
 TEST(ComputedElements, LengthsAroundPowersOfTwoUpToTheLargest)
 {
-    auto at = [](int j) { return static_cast<double>(j); };
+    auto at = [](int64_t j) { return static_cast<double>(j); };
     std::mt19937_64 rng(20261222);
     for (int k = 1; k <= 31; ++k) {
         for (const int64_t n : {(int64_t{1} << k) - 1, int64_t{1} << k, (int64_t{1} << k) + 1}) {
             if (n > 2147483647)
                 continue;
-            std::vector<double> ys = {-inf, -1, -0.5, 0, 0.5, 1, inf,
-                                      double(n) - 2, double(n) - 1.5, double(n) - 1,
-                                      double(n) - 0.5, double(n)};
-            for (int64_t m = 1; m < n; m <<= 1)
-                for (const double off : {-1.5, -1.0, -0.5, 0.0, 0.5, 1.0})
-                    ys.push_back(double(m) + off);
-            std::uniform_int_distribution<int64_t> position(0, n - 1);
-            for (int s = 0; s < 200; ++s) {
-                const double y = double(position(rng));
-                ys.push_back(y);
-                ys.push_back(y + 0.5);
-            }
-            for (const double y : ys) {
-                const int64_t want = y < 0 ? 0 : y >= double(n - 1) ? n : int64_t(std::floor(y)) + 1;
-                if (!answers(at, n, y, want))
+            for (const double y : values_for_identity(n, rng))
+                if (!answers(at, n, y, count_of_identity(n, y)))
                     return;
-            }
         }
     }
+}
+
+// Lengths past what an int holds search with a 64-bit last index, which
+// takes a sixth shift step for its top bit and one more bit per read.
+TEST(ComputedElements, LengthsPastTwoToThe31And32)
+{
+    auto at = [](int64_t j) { return static_cast<double>(j); };
+    std::mt19937_64 rng(31);
+    const int64_t two31 = int64_t{1} << 31, two32 = int64_t{1} << 32;
+    for (const int64_t n : {two31 - 1, two31, two31 + 1, two32 - 1, two32, two32 + 1, two32 + 3,
+                            (int64_t{1} << 33) + 5, (int64_t{1} << 40) + 3}) {
+        for (const double y : values_for_identity(n, rng))
+            if (!answers<int64_t>(at, n, y, count_of_identity(n, y)))
+                return;
+    }
+}
+
+// max_le answers in the type of its length, and searches with an int
+// index only where the type holds no more than an int does.
+TEST(Lengths, EveryIntegerTypeGivesTheSameAnswerInItsOwnType)
+{
+    using quorvel::max_le;
+    using quorvel::detail::index_for;
+    static_assert(std::is_same<index_for<int>, int>::value, "int lengths search with int");
+    static_assert(std::is_same<index_for<short>, int>::value, "");
+    static_assert(std::is_same<index_for<unsigned>, int64_t>::value, "");
+    static_assert(std::is_same<index_for<long long>, int64_t>::value, "");
+    static_assert(std::is_same<index_for<std::size_t>, int64_t>::value, "");
+    const double p[] = {1, 2, 2, 3, 5};
+    static_assert(std::is_same<decltype(max_le(p, 5LL, 2.0)), long long>::value, "");
+    static_assert(std::is_same<decltype(max_le(p, std::size_t{5}, 2.0)), std::size_t>::value, "");
+    for (const double y : {0.5, 1.0, 2.0, 2.5, 4.0, 9.0, std::nan("")}) {
+        const int want = max_le(p, 5, y);
+        EXPECT_EQ(max_le(p, 5L, y), want);
+        EXPECT_EQ(max_le(p, 5LL, y), want);
+        EXPECT_EQ(max_le(p, std::size_t{5}, y), std::size_t(want));
+        EXPECT_EQ(max_le(p, std::ptrdiff_t{5}, y), want);
+        EXPECT_EQ(max_le(p, 5u, y), unsigned(want));
+        EXPECT_EQ(max_le(p, static_cast<short>(5), y), want);
+    }
+    EXPECT_EQ(max_le(static_cast<const double *>(nullptr), std::size_t{0}, 1.0), 0u);
 }
 
 // NaN, either side of the comparison, and unsorted input: the answer may
@@ -127,7 +190,7 @@ TEST(AnyElements, ReadsStayInsideTheVector)
     std::vector<int64_t> lengths;
     for (int64_t n = 1; n <= 600; ++n)
         lengths.push_back(n);
-    const int64_t from = quorvel::prefetch_from;
+    const int64_t from = quorvel::detail::prefetch_from;
     for (const int64_t n : {from - 1, from, from + 1, from + 2, from + 3, 2 * from - 1, 2 * from,
                             2 * from + 1, 3 * from + 5, 8 * from + 1, int64_t{100003}})
         lengths.push_back(n);
@@ -142,7 +205,7 @@ TEST(AnyElements, ReadsStayInsideTheVector)
             for (double &v : stored)
                 v = specials[pick(rng)];
             const double *data = stored.data();
-            auto at = [data](int j) { return data[j]; };
+            auto at = [data](int64_t j) { return data[j]; };
             for (const double y : specials) {
                 int64_t got = 0;
                 ASSERT_TRUE(search(at, n, y, &got));
@@ -166,7 +229,7 @@ TEST(NaN, FollowsTheTwoPhaseRules)
     };
     for (const Case &c : cases) {
         const double *data = c.p.data();
-        answers([data](int j) { return data[j]; }, int64_t(c.p.size()), c.y, c.want);
+        answers([data](int64_t j) { return data[j]; }, int64_t(c.p.size()), c.y, c.want);
     }
 }
 
@@ -181,6 +244,157 @@ TEST(PlainPointer, AnswersLikeTheCountingSource)
         EXPECT_EQ(quorvel::last_not_greater(const_p, 6, ys[k]), want[k]) << "y = " << ys[k];
         EXPECT_EQ(quorvel::last_not_greater(p, 6, ys[k]), want[k]) << "y = " << ys[k];
     }
+}
+
+// max_le_each, over a counting source, against one search for each value:
+// the same answers; each value within its bound; of every position but 0
+// the same reads in all (so no value's search reads anything of another's,
+// nor anything more); none outside the vector. Position 0 may be read once
+// for all values instead of once for each.
+template <class Value>
+::testing::AssertionResult each_matches(Value value, int64_t n, const std::vector<double> &ys)
+{
+    const size_t m = ys.size();
+    std::vector<int64_t> one_by_one_at(n), each_at(n);
+    std::vector<int> want(m, 0), got(m, -1);
+    for (size_t k = 0; k < m && n > 0; ++k) {
+        Reads reads;
+        reads.at = &one_by_one_at;
+        const ReadCounter<Value> p{value, n, &reads};
+        want[k] = quorvel::last_not_greater(p, static_cast<int>(n - 1), ys[k]) + 1;
+        if (reads.total > read_bound(n))
+            return ::testing::AssertionFailure() << "one search over its bound";
+    }
+    Reads reads;
+    reads.at = &each_at;
+    const ReadCounter<Value> p{value, n, &reads};
+    quorvel::detail::each_not_greater(p, static_cast<int>(n), ys.data(), m, got.data());
+
+    auto failure = [&](const char *what) {
+        return ::testing::AssertionFailure() << what << ": n = " << n << ", m = " << m;
+    };
+    for (size_t k = 0; k < m; ++k)
+        if (got[k] != want[k])
+            return failure("answer") << ", value " << k << " = " << ys[k] << ": " << got[k]
+                                     << " for " << want[k];
+    if (reads.outside != 0)
+        return failure("read outside the vector");
+    if (m == 0 || n == 0)
+        return reads.total == 0 ? ::testing::AssertionSuccess() : failure("read with nothing to do");
+    for (int64_t j = 1; j < n; ++j)
+        if (each_at[j] != one_by_one_at[j])
+            return failure("reads") << " of position " << j << ": " << each_at[j] << " for "
+                                    << one_by_one_at[j];
+    if (each_at[0] < 1 || each_at[0] > one_by_one_at[0])
+        return failure("reads of position 0");
+    return ::testing::AssertionSuccess();
+}
+
+// Columns of m values for a vector whose last element is top: half steps
+// from below the first to above the last, in random order, with NaN and the
+// infinities; and the same sorted (with a NaN at the end), as values often
+// come.
+std::vector<std::vector<double>> columns(size_t m, double top, std::mt19937_64 &rng)
+{
+    std::uniform_int_distribution<int64_t> step(-2, static_cast<int64_t>(2 * top) + 2);
+    std::uniform_int_distribution<int> special(0, 19);
+    std::vector<double> random(m);
+    for (double &y : random) {
+        const int s = special(rng);
+        y = s == 0 ? std::nan("") : s == 1 ? inf : s == 2 ? -inf : double(step(rng)) / 2;
+    }
+    std::vector<double> sorted;
+    for (const double y : random)
+        if (!std::isnan(y))
+            sorted.push_back(y);
+    std::sort(sorted.begin(), sorted.end());
+    if (!sorted.empty())
+        sorted.back() = std::nan("");
+    return {random, sorted};
+}
+
+// Every length 0..4097 (on ties, floor(k / 3)), with a group's size and the
+// wide group's, one fewer and one more, and other counts of values.
+TEST(ManyValues, EveryLengthAgreesWithOneSearchEach)
+{
+    const size_t counts[] = {0, 1, 2, 15, 16, 17, 31, 32, 33, 100};
+    std::mt19937_64 rng(12);
+    std::vector<double> stored;
+    for (int64_t n = 0; n <= 4097; ++n) {
+        if (n > 0)
+            stored.push_back(static_cast<double>((n - 1) / 3));
+        const double *data = stored.data();
+        auto at = [data](int64_t j) { return data[j]; };
+        const size_t m = n % 257 == 0 ? 3000 : counts[n % 10];
+        for (const std::vector<double> &ys : columns(m, n > 0 ? stored.back() : 0, rng))
+            ASSERT_TRUE(each_matches(at, n, ys));
+    }
+}
+
+// Long vectors past every length at which max_le_each or the search
+// changes how it works, of any contents: ascending, with ties, with NaN
+// elements, out of order.
+TEST(ManyValues, AnyContentsOnLongVectors)
+{
+    using namespace quorvel::detail;
+    std::vector<int64_t> lengths = {int64_t{100003}};
+    for (const int64_t from : {int64_t{plain_while_ascending_below}, int64_t{prefetch_from},
+                               int64_t{wide_group_from}})
+        for (const int64_t off : {-1, 0, 1, 2, 3})
+            lengths.push_back(from + off);
+    std::mt19937_64 rng(13);
+    std::uniform_int_distribution<int> pick(0, 7);
+    const double specials[] = {std::nan(""), inf, -inf, -0.0, 0.0, 1.0, 2.0, 4.9e-324};
+    std::vector<double> stored;
+    for (const int64_t n : lengths) {
+        stored.resize(n);
+        const double *data = stored.data();
+        auto at = [data](int64_t j) { return data[j]; };
+        for (int kind = 0; kind < 4; ++kind) {
+            for (int64_t k = 0; k < n; ++k)
+                stored[k] = kind == 0 ? double(k) : kind == 1 ? double(k / 5) : specials[pick(rng)];
+            if (kind == 2) { // ascending with NaN elements here and there
+                std::sort(stored.begin(), stored.end(), [](double a, double b) {
+                    return std::isnan(a) ? false : std::isnan(b) ? true : a < b;
+                });
+                for (int s = 0; s < 50; ++s)
+                    stored[std::uniform_int_distribution<int64_t>(0, n - 1)(rng)] = std::nan("");
+            }
+            for (const std::vector<double> &ys : columns(3000, kind < 2 ? double(n) : 2, rng))
+                ASSERT_TRUE(each_matches(at, n, ys)) << "kind " << kind;
+        }
+    }
+}
+
+// The public function on plain pointers, with lengths of other types, and
+// with nothing to search: no read of x when n = 0, none of either when m = 0.
+TEST(ManyValues, PlainPointersAndLengthTypes)
+{
+    const double x[] = {-inf, 1, 2, 2, 2, 3, inf};
+    std::vector<double> ys;
+    for (double y = -1; y <= 4; y += 0.25)
+        ys.push_back(y);
+    ys.insert(ys.end(), {inf, -inf, std::nan("")});
+    const size_t m = ys.size();
+    std::vector<int> as_int(m);
+    std::vector<long long> as_long_long(m);
+    std::vector<std::size_t> as_size(m);
+    quorvel::max_le_each(x, 7, ys.data(), m, as_int.data());
+    quorvel::max_le_each(x, 7LL, ys.data(), m, as_long_long.data());
+    quorvel::max_le_each(x, std::size_t{7}, ys.data(), m, as_size.data());
+    for (size_t k = 0; k < m; ++k) {
+        const int want = quorvel::max_le(x, 7, ys[k]);
+        EXPECT_EQ(as_int[k], want) << "y = " << ys[k];
+        EXPECT_EQ(as_long_long[k], want) << "y = " << ys[k];
+        EXPECT_EQ(as_size[k], std::size_t(want)) << "y = " << ys[k];
+    }
+
+    int out[3] = {7, 7, 7};
+    quorvel::max_le_each(static_cast<const double *>(nullptr), 0, ys.data(), 3, out);
+    EXPECT_EQ(std::vector<int>(out, out + 3), std::vector<int>(3, 0));
+    out[0] = 7;
+    quorvel::max_le_each(static_cast<const double *>(nullptr), 5, nullptr, 0, out);
+    EXPECT_EQ(out[0], 7);
 }
 
 } // namespace

@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 struct Reads {
     int64_t total = 0;
     int64_t of_first = 0; // reads of position 0
     int64_t outside = 0;  // reads and prefetches that would have left the vector
+    std::vector<int64_t> *at = nullptr; // when set, the reads of each position
 };
 
 // Value is any callable from a position in 0..n-1 to its double, so that
@@ -20,7 +22,7 @@ struct ReadCounter {
     int64_t n;
     Reads *reads;
 
-    double operator[](int j) const
+    double operator[](int64_t j) const
     {
         ++reads->total;
         if (j == 0)
@@ -29,11 +31,13 @@ struct ReadCounter {
             ++reads->outside;
             return std::nan("");
         }
+        if (reads->at != nullptr)
+            ++(*reads->at)[j];
         return value(j);
     }
 
     // A prefetch is not a read, but it must name a position inside too.
-    void prefetch(int j) const
+    void prefetch(int64_t j) const
     {
         if (j < 0 || j >= n)
             ++reads->outside;

@@ -315,6 +315,8 @@ inline void each_not_greater(Elements p, Index n, const double *ys, std::size_t 
                 out[k] = static_cast<Len>(last_not_greater(p, d, last) + 1);
             }
         }
+        if (k == m)
+            return;
         if (d < wide_group_from)
             each_in_groups<group_size>(p, d, ys + k, m - k, out + k);
         else
