@@ -1,20 +1,31 @@
-// libFuzzer target for the search. The first byte chooses how the rest of
-// the input describes the vector, which is always held in a heap buffer of
-// exactly n doubles, so that AddressSanitizer traps any read past either end:
+// libFuzzer target for the search and for max_le_each. Bit 0 of the first
+// byte chooses how the rest of the input describes the vector, which is
+// always held in a heap buffer of exactly n doubles, so that
+// AddressSanitizer traps any read past either end:
 //
-//  - even: the next 8 bytes are the value y and the rest are n doubles in
+//  - 0: the next 8 bytes are the value y and the rest are n doubles in
 //    whatever order the fuzzer makes them (NaN, infinities, -0 and
 //    subnormals included); -max_len bounds n;
-//  - odd: a long vector, generated. 2 bytes give n (1 to 2^16, well past the
+//  - 1: a long vector, generated. 2 bytes give n (1 to 2^16, well past the
 //    length from which the search prefetches), 1 byte a run length 2^s for
 //    the ascending elements floor(k / 2^s), 4 bytes the value y, in half
 //    steps from just below the first element to just above the last; then
 //    each 12 bytes overwrite one element (4 bytes of position, taken modulo
 //    n, and a double), so that a long vector can be unsorted or hold NaN.
 //
+// Bit 1 set asks for a column of values in place of y, searched by
+// max_le_each: in form 0, 1 byte gives their count m and m doubles follow
+// before the elements; in form 1, 2 bytes give m (up to 1024), 1 byte the
+// count of 12-byte patches, the patches, then 4 bytes a value, each a half
+// step, an infinity or NaN, for as long as the input lasts (the rest of the
+// column continues from the last of them).
+//
 // Checks the answer's range and the read count on every input and, when the
 // vector is ascending with no NaN, that the answer is the count of elements
-// not above y (for the even form without NaN, on the sorted copy as well).
+// not above y (for form 0 without NaN, on the sorted copy as well). For a
+// column, checks that max_le_each answers max_le's answer for each value,
+// reads nothing outside the vector, and reads, besides position 0, exactly
+// as many elements as one search for each value.
 #include <quorvel/last_not_greater.h>
 #include "read_counter.h"
 
@@ -36,7 +47,7 @@ int64_t prefetching_inputs = 0;
 void report()
 {
     std::fprintf(stderr, "longest vector: %lld elements; inputs from %d elements on: %lld\n",
-                 static_cast<long long>(longest), quorvel::prefetch_from + 1,
+                 static_cast<long long>(longest), quorvel::detail::prefetch_from + 1,
                  static_cast<long long>(prefetching_inputs));
 }
 
@@ -75,13 +86,39 @@ bool has_nan(const double *p, int64_t n)
 void check(const double *p, int64_t n, double y)
 {
     longest = std::max(longest, n);
-    prefetching_inputs += n - 1 >= quorvel::prefetch_from;
+    prefetching_inputs += n - 1 >= quorvel::detail::prefetch_from;
     const int64_t got = search(p, n, y);
     if (has_nan(p, n) || !std::is_sorted(p, p + n))
         return;
     const int64_t want = std::isnan(y) ? n : std::upper_bound(p, p + n, y) - p;
     if (got != want)
         fail("ascending input: not the count of elements not above y", n, y, got);
+}
+
+// max_le_each over p[0..n-1] for ys[0..m-1], through the plain pointer and
+// through a read counter, against max_le for each value.
+void check_each(const double *p, int64_t n, const double *ys, size_t m)
+{
+    longest = std::max(longest, n);
+    prefetching_inputs += n - 1 >= quorvel::detail::prefetch_from;
+    std::unique_ptr<int[]> out(new int[m]), counted_out(new int[m]);
+    quorvel::max_le_each(p, static_cast<int>(n), ys, m, out.get());
+    auto at = [p](int64_t j) { return p[j]; };
+    Reads each_reads;
+    const ReadCounter<decltype(at)> each_counted{at, n, &each_reads};
+    quorvel::detail::each_not_greater(each_counted, static_cast<int>(n), ys, m, counted_out.get());
+    int64_t past_first = 0; // reads of one search for each value, but of position 0
+    for (size_t k = 0; k < m; ++k) {
+        const int want = quorvel::max_le(p, static_cast<int>(n), ys[k]);
+        if (out[k] != want || counted_out[k] != want)
+            fail("max_le_each: not max_le's answer", n, ys[k], out[k]);
+        Reads reads;
+        const ReadCounter<decltype(at)> counted{at, n, &reads};
+        quorvel::last_not_greater(counted, static_cast<int>(n - 1), ys[k]);
+        past_first += reads.total - reads.of_first;
+    }
+    if (each_reads.outside != 0 || each_reads.total - each_reads.of_first != past_first)
+        fail("max_le_each: reads", n, m > 0 ? ys[0] : 0, static_cast<int64_t>(m));
 }
 
 template <class T>
@@ -91,6 +128,20 @@ T take(const uint8_t *&data)
     std::memcpy(&v, data, sizeof v);
     data += sizeof v;
     return v;
+}
+
+void given_elements_and_values(const uint8_t *data, size_t size)
+{
+    if (size < 1)
+        return;
+    const size_t m = std::min<size_t>(take<uint8_t>(data), (size - 1) / sizeof(double));
+    std::unique_ptr<double[]> ys(new double[m]);
+    std::memcpy(ys.get(), data, m * sizeof(double));
+    data += m * sizeof(double);
+    const size_t n = (size - 1 - m * sizeof(double)) / sizeof(double);
+    std::unique_ptr<double[]> p(new double[n]);
+    std::memcpy(p.get(), data, n * sizeof(double));
+    check_each(p.get(), static_cast<int64_t>(n), ys.get(), m);
 }
 
 void given_elements(const uint8_t *data, size_t size)
@@ -111,6 +162,28 @@ void given_elements(const uint8_t *data, size_t size)
     check(p.get(), static_cast<int64_t>(n), y);
 }
 
+// The ascending elements floor(k / 2^shift) of a generated vector.
+std::unique_ptr<double[]> generated(int64_t n, int shift)
+{
+    std::unique_ptr<double[]> p(new double[n]);
+    for (int64_t k = 0; k < n; ++k)
+        p[k] = double(k >> shift);
+    return p;
+}
+
+// Overwrites one element of p[0..n-1] with the next 12 bytes.
+void patch(double *p, int64_t n, const uint8_t *&data)
+{
+    const uint32_t at = take<uint32_t>(data);
+    p[at % n] = take<double>(data);
+}
+
+// A value in half steps from just below 0 to just above top, from 4 bytes.
+double half_step(uint32_t code, int64_t top)
+{
+    return double(int64_t(code % uint32_t(2 * top + 5)) - 2) / 2;
+}
+
 void generated_elements(const uint8_t *data, size_t size)
 {
     if (size < 2 + 1 + 4)
@@ -118,17 +191,33 @@ void generated_elements(const uint8_t *data, size_t size)
     const uint8_t *end = data + size;
     const int64_t n = 1 + int64_t{take<uint16_t>(data)};
     const int shift = take<uint8_t>(data) & 15;
-    const int64_t top = (n - 1) >> shift;
-    const double y = double(int64_t(take<uint32_t>(data) % uint32_t(2 * top + 5)) - 2) / 2;
-
-    std::unique_ptr<double[]> p(new double[n]);
-    for (int64_t k = 0; k < n; ++k)
-        p[k] = double(k >> shift);
-    while (end - data >= 12) {
-        const uint32_t at = take<uint32_t>(data);
-        p[at % n] = take<double>(data);
-    }
+    const double y = half_step(take<uint32_t>(data), (n - 1) >> shift);
+    std::unique_ptr<double[]> p = generated(n, shift);
+    while (end - data >= 12)
+        patch(p.get(), n, data);
     check(p.get(), n, y);
+}
+
+void generated_elements_and_values(const uint8_t *data, size_t size)
+{
+    if (size < 2 + 1 + 2 + 1)
+        return;
+    const uint8_t *end = data + size;
+    const int64_t n = 1 + int64_t{take<uint16_t>(data)};
+    const int shift = take<uint8_t>(data) & 15;
+    const size_t m = take<uint16_t>(data) % 1025;
+    std::unique_ptr<double[]> p = generated(n, shift);
+    for (int patches = take<uint8_t>(data); patches > 0 && end - data >= 12; --patches)
+        patch(p.get(), n, data);
+    std::unique_ptr<double[]> ys(new double[m]);
+    uint32_t code = 0;
+    for (size_t k = 0; k < m; ++k) {
+        code = end - data >= 4 ? take<uint32_t>(data) : code * 1103515245u + 12345u;
+        const uint32_t special = code % 64;
+        ys[k] = special == 0 ? std::nan("") : special == 1 ? HUGE_VAL : special == 2 ? -HUGE_VAL
+                                                                      : half_step(code / 64, (n - 1) >> shift);
+    }
+    check_each(p.get(), n, ys.get(), m);
 }
 
 } // namespace
@@ -143,9 +232,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
-    if (data[0] & 1)
-        generated_elements(data + 1, size - 1);
-    else
+    switch (data[0] & 3) {
+    case 0:
         given_elements(data + 1, size - 1);
+        break;
+    case 1:
+        generated_elements(data + 1, size - 1);
+        break;
+    case 2:
+        given_elements_and_values(data + 1, size - 1);
+        break;
+    default:
+        generated_elements_and_values(data + 1, size - 1);
+    }
     return 0;
 }
