@@ -3,8 +3,11 @@
 # tarball into a private library, then builds and checks the fixture package
 # quorveltest/ (LinkingTo: quorvel) against it, and installs it again with
 # -std=c++11 and -std=c++20 under -Wall -Wextra -pedantic -Werror. Each time
-# its tests compare the header's max_le with quorvel::maxLE, and its library
-# must export only its R_init_ function: the header adds no symbol of its own.
+# its tests compare the header's max_le and max_le_each with quorvel::maxLE
+# and its version with the installed quorvel's, and its library must export
+# only its R_init_ function: the header adds no symbol of its own. Last, a C
+# file that includes the header must stop at its #error, which says how a C
+# package uses it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
@@ -33,7 +36,7 @@ R CMD check --no-manual quorveltest_*.tar.gz >fixture-check.log 2>&1 || true
 log=quorveltest.Rcheck/00check.log
 grep -q '^Status: OK$' "$log" || { cat "$log" quorveltest.Rcheck/tests/compare.Rout* 2>/dev/null; exit 1; }
 echo "  R CMD check: $(grep '^Status:' "$log")"
-grep -h '^max_le agrees' quorveltest.Rcheck/tests/compare.Rout | sed 's/^/  /'
+grep -h '^max_le and max_le_each agree' quorveltest.Rcheck/tests/compare.Rout | sed 's/^/  /'
 exports_only_init quorveltest.Rcheck
 
 for std in c++11 c++20; do
@@ -46,3 +49,12 @@ for std in c++11 c++20; do
   R_LIBS="$work/lib-$std:$work/lib" Rscript fixture/tests/compare.R | sed 's/^/  /'
   exports_only_init "lib-$std"
 done
+
+echo "the header from C:"
+printf '#include <quorvel/last_not_greater.h>\nint main(void) { return 0; }\n' >from_c.c
+if $(R CMD config CC) -Ilib/quorvel/include -c from_c.c -o from_c.o >from_c.log 2>&1; then
+  echo "  a C compiler accepted the header"; exit 1
+fi
+grep -o 'error: #error "quorvel/last_not_greater.h is a C++ header.*' from_c.log | head -n 1 | sed 's/^/  /'
+[ "$(grep -c 'error' from_c.log)" -le 2 ] || { echo "  more than the #error:"; cat from_c.log; exit 1; }
+grep -q 'is a C++ header' from_c.log || { cat from_c.log; exit 1; }

@@ -1,4 +1,4 @@
-// Registers the two routines, as a package that links to quorvel would.
+// Registers the routines, as a package that links to quorvel would.
 #define R_NO_REMAP
 #include <R_ext/Rdynload.h>
 #include <R_ext/Visibility.h>
@@ -6,10 +6,12 @@
 
 extern "C" SEXP max_le(SEXP, SEXP);
 extern "C" SEXP max_le_each(SEXP, SEXP);
+extern "C" SEXP header_version();
 
 // The table takes every routine as a DL_FUNC; going through void (*)() says
 // that the cast is meant, which keeps -Wcast-function-type quiet.
-static DL_FUNC routine(SEXP (*f)(SEXP, SEXP))
+template <class Routine>
+static DL_FUNC routine(Routine *f)
 {
     return reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(f));
 }
@@ -17,6 +19,7 @@ static DL_FUNC routine(SEXP (*f)(SEXP, SEXP))
 static const R_CallMethodDef routines[] = {
     {"max_le", routine(&max_le), 2},
     {"max_le_each", routine(&max_le_each), 2},
+    {"header_version", routine(&header_version), 0},
     {nullptr, nullptr, 0}};
 
 extern "C" attribute_visible void R_init_quorveltest(DllInfo *dll)

@@ -1,6 +1,7 @@
 // max_le(x, y): quorvel::max_le on a double vector, 0 when no element
-// qualifies. The header comes before R's headers here, which are read
-// with R_NO_REMAP.
+// qualifies. The length is R's long-vector type, R_xlen_t, and so is the
+// answer, returned as a double as R returns such positions. The header
+// comes before R's headers here, which are read with R_NO_REMAP.
 #include <quorvel/last_not_greater.h>
 
 #define R_NO_REMAP
@@ -9,5 +10,6 @@
 extern "C" SEXP max_le(SEXP x, SEXP y)
 {
     if (!Rf_isReal(x)) Rf_error("x must be a double vector");
-    return Rf_ScalarInteger(quorvel::max_le(REAL(x), Rf_length(x), Rf_asReal(y)));
+    const R_xlen_t k = quorvel::max_le(REAL(x), Rf_xlength(x), Rf_asReal(y));
+    return Rf_ScalarReal(static_cast<double>(k));
 }
