@@ -1,24 +1,72 @@
 #!/usr/bin/env bash
-# Builds the native benchmark with the compiler and flags R uses for package
-# code (the C++17 ones: the benchmark library needs C++17) and runs it:
-#   bash bench/run-native.sh [largest n] [benchmark flags]
-# The ratio table also goes to bench/results/native-bench.txt.
+# Builds the two native benchmarks with the compiler and flags R uses for
+# package code (the C++17 ones: the benchmark library needs C++17) and runs
+# them, one after the other:
+#   bash bench/run-native.sh                         # the full run
+#   bash bench/run-native.sh [largest n] [repetitions]  # a quick check
+# The full run writes bench/results/native-bench.txt (one search),
+# bench/results/native-bench-many.txt (many values) and both, with the run's
+# time, into the native section of bench/README.md. A quick check prints
+# its tables and writes nothing, so that it leaves the results as they were.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bash "$here/../tools/install-deps.sh" libbenchmark-dev
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+started=$(date +%s)
+cxx="$(R CMD config CXX17) $(R CMD config CXX17STD)"
 flags="$(R CMD config CXX17FLAGS) $(R CMD config CXXPICFLAGS) $(sed -n "s/^CXX_VISIBILITY = //p" "$(R RHOME)/etc/Makeconf")"
 # shellcheck disable=SC2086
-$(R CMD config CXX17) $(R CMD config CXX17STD) $flags -I"$here/../inst/include" \
-  "$here/search_benchmark.cpp" -o "$out/search_benchmark" -lbenchmark -lpthread
+$cxx $flags -I"$here/../inst/include" "$here/search_benchmark.cpp" -o "$out/search_benchmark" \
+  -lbenchmark -lpthread
+# shellcheck disable=SC2086
+$cxx $flags -I"$here/../inst/include" "$here/many_values_benchmark.cpp" -o "$out/many_values_benchmark"
 echo "flags: $flags"
+"$out/search_benchmark" "$@" | tee "$out/one.log"
+"$out/many_values_benchmark" "$@" | tee "$out/many.log"
+seconds=$(( $(date +%s) - started ))
+took="$((seconds / 60)) min $((seconds % 60)) s"
+echo "the run took $took"
+if [ $# -gt 0 ]; then
+  echo "a quick check: nothing written"
+  exit 0
+fi
+
+about="$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1), $($(R CMD config CXX17) --version | head -n 1), $(date -u +%F)"
 mkdir -p "$here/results"
-table="$here/results/native-bench.txt"
-"$out/search_benchmark" "$@" | tee "$out/native-bench.log"
 {
-  echo "$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1), $($(R CMD config CXX17) --version | head -n 1), $(date -u +%F)"
+  echo "$about"
   echo "flags: $flags"
-  sed -n '/^ *n  *quorvel_ns/,$p' "$out/native-bench.log"
-} >"$table"
-echo "ratios written to $table"
+  sed -n '/^ns per search/,$p' "$out/one.log"
+} >"$here/results/native-bench.txt"
+{
+  echo "$about"
+  echo "flags: $flags"
+  cat "$out/many.log"
+} >"$here/results/native-bench-many.txt"
+
+# The native section of bench/README.md, between its markers: both tables,
+# and how long the whole run took.
+{
+  echo
+  echo "One search: $about; the whole run (both programs) took $took."
+  echo
+  echo '```'
+  sed -n '2,$p' "$here/results/native-bench.txt"
+  echo '```'
+  echo
+  echo "Many values, the same run:"
+  echo
+  echo '```'
+  sed -n '3,$p' "$here/results/native-bench-many.txt"
+  echo '```'
+  echo
+} >"$out/section.md"
+readme="$here/README.md"
+awk -v section="$out/section.md" '
+  /<!-- native-bench: end -->/ { while ((getline line < section) > 0) print line; skip = 0 }
+  !skip { print }
+  /<!-- native-bench: begin -->/ { skip = 1 }
+' "$readme" >"$out/README.md"
+cp "$out/README.md" "$readme"
+echo "results written to bench/results/native-bench*.txt and bench/README.md"

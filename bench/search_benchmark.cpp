@@ -1,9 +1,20 @@
 // The package's search against std::upper_bound, a textbook midpoint binary
 // search and a branchless binary search that prefetches both positions its
 // next probe can take: the same sorted doubles, the same random queries, n
-// from 8 to 2^27 (or the largest n given as the first argument). Checks
-// first that all four give the same answers, then prints each method's time
-// per search and its ratios to std::upper_bound and to the branchless one.
+// from 8 to 2^27, in two modes.
+//
+// Throughput: independent queries back to back, so that a search's loads
+// may overlap the next search's. Latency: the next query's index depends on
+// the last answer, so that each search waits for the one before, as one
+// lookup at a time from R does.
+//
+// Checks first that all four give the same answers, then prints each
+// method's time per search, the median of the repetitions, with its ratios
+// to std::upper_bound and to the branchless one, and the ratio of the two
+// modes. The repetitions of all methods and modes at one n take turns, so
+// that a slow spell on a shared machine hits them alike.
+//
+//   search_benchmark [largest n] [repetitions] [benchmark flags]
 #include <quorvel/last_not_greater.h>
 
 #include <benchmark/benchmark.h>
@@ -68,7 +79,7 @@ int64_t with_branchless(const std::vector<double> &p, double y)
 }
 
 struct Input {
-    std::vector<double> p; // ascending uniform doubles in [0, 1)
+    std::vector<double> p; // ascending doubles spread over [0, 1)
     std::vector<double> y; // uniform queries over the same range, a little beyond
 };
 
@@ -82,10 +93,11 @@ const Input &input_for(int64_t n)
         input = std::make_unique<Input>();
         std::mt19937_64 rng(42 + n);
         std::uniform_real_distribution<double> unit(0.0, 1.0), wide(-0.01, 1.01);
+        // One element per stratum of width 1/n: spread like sorted uniform
+        // doubles, and made in O(n) rather than sorted.
         input->p.resize(n);
-        for (double &v : input->p)
-            v = unit(rng);
-        std::sort(input->p.begin(), input->p.end());
+        for (int64_t i = 0; i < n; ++i)
+            input->p[i] = (i + unit(rng)) / n;
         input->y.resize(query_count);
         for (double &v : input->y)
             v = wide(rng);
@@ -95,7 +107,7 @@ const Input &input_for(int64_t n)
 }
 
 template <int64_t (*Search)(const std::vector<double> &, double)>
-void run(benchmark::State &state)
+void throughput(benchmark::State &state)
 {
     const Input &in = input_for(state.range(0));
     size_t q = 0;
@@ -107,34 +119,86 @@ void run(benchmark::State &state)
     benchmark::DoNotOptimize(sum);
 }
 
-// Collects each run's time, to print the ratios once all have run.
+// The next query is the one after q, but its index is computed from the
+// answer: answer & zero, where zero is 0 though the compiler cannot know it
+// (DoNotOptimize may change it) and the processor does not guess it, so
+// the next load waits for the answer. Taking the index from the answer
+// itself, (q + answer) & mask, would soon fall into a short cycle of
+// queries whose paths stay cached. A branchy search may still run ahead on
+// predicted branches, as it would between calls from R.
+template <int64_t (*Search)(const std::vector<double> &, double)>
+void latency(benchmark::State &state)
+{
+    const Input &in = input_for(state.range(0));
+    size_t q = 0;
+    int64_t zero = 0;
+    benchmark::DoNotOptimize(zero);
+    for (auto _ : state) {
+        const int64_t answer = Search(in.p, in.y[q]);
+        q = (q + 1 + static_cast<size_t>(answer & zero)) & (query_count - 1);
+    }
+    benchmark::DoNotOptimize(q);
+}
+
+const char *const methods[] = {"quorvel", "upper_bound", "midpoint", "branchless"};
+const char *const modes[] = {"throughput", "latency"};
+
+// Collects every run's time per search, to print the medians and ratios
+// once all have run.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
-    std::map<int64_t, std::map<std::string, double>> ns; // n -> method -> ns per search
+    // mode -> n -> method -> ns per search, one per repetition
+    std::map<std::string, std::map<int64_t, std::map<std::string, std::vector<double>>>> ns;
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs) {
-            // with --benchmark_repetitions, the median stands for the n
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")
-                continue;
-            const std::string name = r.run_name.function_name + "/" + r.run_name.args;
+            const std::string &name = r.run_name.function_name; // "mode/method"
             const size_t slash = name.find('/');
-            ns[std::atoll(name.c_str() + slash + 1)][name.substr(0, slash)] = r.GetAdjustedRealTime();
+            ns[name.substr(0, slash)][std::atoll(r.run_name.args.c_str())][name.substr(slash + 1)]
+                .push_back(r.GetAdjustedRealTime());
         }
     }
 
-    void print_ratios() const
+    static double median(std::vector<double> v)
     {
-        std::printf("\n%10s %10s %14s %11s %13s %10s %9s %9s %9s\n", "n", "quorvel_ns",
-                    "upper_bound_ns", "midpoint_ns", "branchless_ns", "quorvel/ub", "midpt/ub",
-                    "brless/ub", "quorvel/brless");
-        for (const auto &[n, t] : ns) {
-            const double ub = t.at("upper_bound"), bl = t.at("branchless");
-            std::printf("%10lld %10.2f %14.2f %11.2f %13.2f %10.3f %9.3f %9.3f %9.3f\n",
-                        static_cast<long long>(n), t.at("quorvel"), ub, t.at("midpoint"), bl,
-                        t.at("quorvel") / ub, t.at("midpoint") / ub, bl / ub, t.at("quorvel") / bl);
+        std::sort(v.begin(), v.end());
+        const size_t h = v.size() / 2;
+        return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
+    }
+
+    double at(const std::string &mode, int64_t n, const std::string &method) const
+    {
+        return median(ns.at(mode).at(n).at(method));
+    }
+
+    void print_ratios(int repetitions) const
+    {
+        std::printf("\nns per search, median of %d repetitions\n", repetitions);
+        for (const char *mode : modes) {
+            std::printf("\n%s\n%10s %10s %14s %11s %13s %10s %9s %9s %9s\n", mode, "n",
+                        "quorvel_ns", "upper_bound_ns", "midpoint_ns", "branchless_ns",
+                        "quorvel/ub", "midpt/ub", "brless/ub", "quorvel/brless");
+            for (const auto &by_n : ns.at(mode)) {
+                const int64_t n = by_n.first;
+                const double qv = at(mode, n, "quorvel"), ub = at(mode, n, "upper_bound"),
+                             mp = at(mode, n, "midpoint"), bl = at(mode, n, "branchless");
+                std::printf("%10lld %10.2f %14.2f %11.2f %13.2f %10.3f %9.3f %9.3f %9.3f\n",
+                            static_cast<long long>(n), qv, ub, mp, bl, qv / ub, mp / ub, bl / ub,
+                            qv / bl);
+            }
+        }
+        std::printf("\nlatency / throughput, each method's own\n%10s %10s %14s %11s %13s\n", "n",
+                    "quorvel", "upper_bound", "midpoint", "branchless");
+        for (const auto &by_n : ns.at("latency")) {
+            const int64_t n = by_n.first;
+            std::printf("%10lld %10.3f %14.3f %11.3f %13.3f", static_cast<long long>(n),
+                        at("latency", n, "quorvel") / at("throughput", n, "quorvel"),
+                        at("latency", n, "upper_bound") / at("throughput", n, "upper_bound"),
+                        at("latency", n, "midpoint") / at("throughput", n, "midpoint"),
+                        at("latency", n, "branchless") / at("throughput", n, "branchless"));
+            std::printf("\n");
         }
     }
 };
@@ -170,15 +234,27 @@ int main(int argc, char **argv)
     if (!methods_agree())
         return 1;
     const int64_t largest = argc > 1 ? std::atoll(argv[1]) : int64_t{1} << 27;
-    for (int64_t n = 8; n <= largest; n *= 2) {
-        benchmark::RegisterBenchmark("quorvel", run<with_quorvel>)->Arg(n);
-        benchmark::RegisterBenchmark("upper_bound", run<with_upper_bound>)->Arg(n);
-        benchmark::RegisterBenchmark("midpoint", run<with_midpoint>)->Arg(n);
-        benchmark::RegisterBenchmark("branchless", run<with_branchless>)->Arg(n);
-    }
+    const int repetitions = argc > 2 ? std::atoi(argv[2]) : 5;
+    using Run = void (*)(benchmark::State &);
+    const Run runs[2][4] = {
+        {throughput<with_quorvel>, throughput<with_upper_bound>, throughput<with_midpoint>,
+         throughput<with_branchless>},
+        {latency<with_quorvel>, latency<with_upper_bound>, latency<with_midpoint>,
+         latency<with_branchless>}};
+    // Registered n by n, so that one vector at a time is alive; within an
+    // n the methods and modes take turns, one further on in each repetition.
+    for (int64_t n = 8; n <= largest; n *= 2)
+        for (int r = 0; r < repetitions; ++r)
+            for (int t = 0; t < 8; ++t) {
+                const int k = (r + t) % 8, mode = k / 4, method = k % 4;
+                const std::string name = std::string(modes[mode]) + "/" + methods[method];
+                benchmark::RegisterBenchmark(name.c_str(), runs[mode][method])
+                    ->Arg(n)
+                    ->MinTime(0.05);
+            }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_ratios();
+    reporter.print_ratios(repetitions);
     benchmark::Shutdown();
     return 0;
 }
