@@ -26,8 +26,9 @@
 //                  Len *out)
 //     out[k] = max_le(x, n, ys[k]) for every k < m, exactly, whatever x and
 //     ys hold: each value is searched by its own sequence of reads. The
-//     searches run interleaved, so that their loads are in flight together.
-//     out must not overlap x or ys. x is not read when n = 0 or m = 0.
+//     searches run interleaved, in groups of 16 or 32, so that their loads
+//     are in flight together. out must not overlap x or ys. x is not read
+//     when n = 0 or m = 0.
 //
 // Index last_not_greater(Elements p, Index d, double y)
 //     The same search over p[0..d], d = n - 1 >= 0, answering the 0-based
@@ -44,9 +45,10 @@
 //
 // Reads, for each value: p[0] once, then at most one element per bit of
 // d, all inside 1..d: at most floor(log2(n - 1)) + 2 reads for n >= 2, one
-// for n = 1, none for n = 0 (max_le_each reads p[0] once for all values).
-// On long vectors it also hints, with prefetches, positions that lie inside
-// the vector. Nothing here allocates.
+// for n = 1, none for n = 0. max_le_each makes the same reads for each
+// value, but may read p[0] once for many. On long vectors the search also
+// hints, with prefetches, positions that lie inside the vector. Nothing
+// here allocates.
 //
 // NaN: the comparisons are ordered ones, false when either side is NaN.
 // A NaN y gives n. A NaN p[0] does not by itself give "none". A NaN element
