@@ -49,13 +49,15 @@ mkdir -p "$here/results"
 # and how long the whole run took.
 {
   echo
-  echo "One search: $about; the whole run (both programs) took $took."
+  echo "$about. The whole run, both programs, took $took."
+  echo
+  echo "One search (\`results/native-bench.txt\`):"
   echo
   echo '```'
   sed -n '2,$p' "$here/results/native-bench.txt"
   echo '```'
   echo
-  echo "Many values, the same run:"
+  echo "Many values (\`results/native-bench-many.txt\`):"
   echo
   echo '```'
   sed -n '3,$p' "$here/results/native-bench-many.txt"
