@@ -328,7 +328,7 @@ int main(int argc, char **argv)
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
-    std::printf("\ntimed part took %.0f s\n", seconds);
+    std::printf("\nthe timings took %.0f s\n", seconds);
     if (!all_agree)
         std::printf("some method disagreed with max_le_each at a timed n (see above)\n");
     return 0;
