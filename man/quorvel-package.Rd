@@ -48,9 +48,11 @@
       Sets \code{out[k]} to \code{quorvel::max_le(x, n, ys[k])} for every
       \eqn{k < m}, exactly, on any input (\code{NaN}, ties, vectors out of
       order). The searches run interleaved, so that their reads of memory
-      overlap. It allocates nothing. \code{out} must not overlap \code{x}
-      or \code{ys}. \code{x} is not read when \eqn{n = 0} or
-      \eqn{m = 0}.}
+      overlap. It allocates nothing. \code{out} points to the type of
+      \code{n}: with an \code{INTEGER()} vector, pass an \code{int}
+      length such as \code{Rf_length(x)}. It must not overlap \code{x} or
+      \code{ys}. Neither \code{x} nor \code{ys} is read when
+      \eqn{n = 0} or \eqn{m = 0}.}
   }
   Ascending (non-decreasing) order is the caller's promise and is not
   checked; for a vector out of order the answer is still in
@@ -62,7 +64,16 @@
   \code{y} gives \code{n}; a \code{NaN} \code{x[0]} does not by itself
   give 0; a \code{NaN} element further on may or may not be counted as
   not greater than \code{y}, depending on where the search meets it. The
-  header's opening comment gives the exact rule.
+  header's opening comment gives the exact rule. These rules, and the
+  equality of \code{max_le_each} with \code{max_le}, hold with IEEE
+  comparisons: code compiled with \option{-ffast-math} or
+  \option{-ffinite-math-only} may get other answers, still in
+  \eqn{0, \dots, n}{0..n}, wherever a \code{NaN} takes part.
+
+  The header also has \code{quorvel::last_not_greater(p, d, y)}, the same
+  search over \code{p[0..d]} through any element source (a class of
+  one's own that counts reads, say), answering the 0-based index or -1;
+  its opening comment documents it.
 
   Threads: the functions start none, keep no state and are reentrant. They
   may run on any number of threads at once.

@@ -27,16 +27,18 @@
 //     out[k] = max_le(x, n, ys[k]) for every k < m, exactly, whatever x and
 //     ys hold: each value is searched by its own sequence of reads. The
 //     searches run interleaved, in groups of 16 or 32, so that their loads
-//     are in flight together. out must not overlap x or ys. x is not read
-//     when n = 0 or m = 0.
+//     are in flight together. out points to the type of n (with R's
+//     INTEGER() vector, pass an int length such as Rf_length(x)), and must
+//     not overlap x or ys. Neither x nor ys is read when n = 0 or m = 0.
 //
 // Index last_not_greater(Elements p, Index d, double y)
 //     The same search over p[0..d], d = n - 1 >= 0, answering the 0-based
 //     index, or -1 when y is below p[0]. Index is a signed integer type.
-//     Elements is anything that answers p[j] with a double for 0 <= j <= d:
-//     a plain double pointer, so that every read is one load, or a class of
-//     the caller's own (a test harness that counts reads, say), which also
-//     answers p.prefetch(j), the hint that a read of p[j] is near.
+//     Elements is a const double pointer, so that every read is one load,
+//     or a class of the caller's own (a test harness that counts reads,
+//     say), taken by value, with const members double operator[](Index j)
+//     for 0 <= j <= d and void prefetch(Index j), the hint that a read of
+//     p[j] is near.
 //
 // Preconditions: n >= 0, and n at most PTRDIFF_MAX (true of any array);
 // ascending (non-decreasing) order is the caller's promise and is not
@@ -54,7 +56,10 @@
 // A NaN y gives n. A NaN p[0] does not by itself give "none". A NaN element
 // further on is counted as not greater than y while the search still climbs
 // the set bits of d, and as greater once it has turned: for (1, NaN, 3) and
-// y = 2 the answer is 1, for (1, 2, NaN, 4) and y = 3 it is 3.
+// y = 2 the answer is 1, for (1, 2, NaN, 4) and y = 3 it is 3. These
+// rules, and max_le_each's equality with max_le, hold with IEEE
+// comparisons: code built with -ffast-math or -ffinite-math-only may get
+// other answers (still in 0..n) wherever a NaN takes part.
 //
 // Threads: none are needed. The search reads the vector and nothing else,
 // keeps no state, and may run on any number of threads at once.
@@ -62,7 +67,7 @@
 #define QUORVEL_LAST_NOT_GREATER_H
 
 #ifndef __cplusplus
-#error "quorvel/last_not_greater.h is a C++ header: a C package includes it in a C++ file of its own that defines an extern \"C\" function calling quorvel::max_le, and calls that function from C."
+#error "quorvel/last_not_greater.h is a C++ header: a C package includes it in a C++ file of its own that defines a function with C linkage calling quorvel::max_le, and calls that function from C."
 #else
 
 #define QUORVEL_VERSION_MAJOR 0
@@ -210,8 +215,8 @@ namespace detail {
 // caches, 32 beyond, to keep more misses in flight. A group's loads all
 // fit in the processor's window of instructions in flight, and its state
 // stays in L1.
-constexpr int group_size = 16;
-constexpr int wide_group_size = 32;
+constexpr std::size_t group_size = 16;
+constexpr std::size_t wide_group_size = 32;
 constexpr int wide_group_from = 1 << 16; // last index: 512 KiB of doubles
 
 // Below this last index a run of ascending values is searched one by one.
@@ -251,26 +256,26 @@ inline Index step_where_d_lacks(Elements p, Index b, Index above_b, double y, In
 // p[0], advanced together one bit of d at a time so that their loads are in
 // flight together. Each keeps its own index, and so its own phase, and
 // makes exactly the reads that last_not_greater makes for it.
-template <int G, class Elements, class Index, class Len>
+template <std::size_t G, class Elements, class Index, class Len>
 inline void climb_group(Elements p, Index d, const double *ys, const std::size_t *lane, Len *out)
 {
     Index i[G];
     double y[G];
-    for (int s = 0; s < G; ++s) {
+    for (std::size_t s = 0; s < G; ++s) {
         i[s] = 0;
         y[s] = ys[lane[s]];
     }
     for (Index b = top_bit(d); b != 0; b >>= 1) {
         const Index above_b = d & ~(b | (b - 1));
         if (d & b) {
-            for (int s = 0; s < G; ++s)
+            for (std::size_t s = 0; s < G; ++s)
                 i[s] = step_where_d_has(p, b, above_b, y[s], i[s]);
         } else {
-            for (int s = 0; s < G; ++s)
+            for (std::size_t s = 0; s < G; ++s)
                 i[s] = step_where_d_lacks(p, b, above_b, y[s], i[s]);
         }
     }
-    for (int s = 0; s < G; ++s)
+    for (std::size_t s = 0; s < G; ++s)
         out[lane[s]] = static_cast<Len>(i[s] + 1);
 }
 
@@ -278,12 +283,12 @@ inline void climb_group(Elements p, Index d, const double *ys, const std::size_t
 // are answered at once; the others are gathered into groups without a
 // branch, and each full group is searched together. The few left over at
 // the end are searched one by one, as by last_not_greater.
-template <int G, class Elements, class Index, class Len>
+template <std::size_t G, class Elements, class Index, class Len>
 inline void each_in_groups(Elements p, Index d, const double *ys, std::size_t m, Len *out)
 {
     const double first = p[0];
     std::size_t lane[G];
-    int g = 0;
+    std::size_t g = 0;
     for (std::size_t k = 0; k < m; ++k) {
         out[k] = 0;
         lane[g] = k;
@@ -293,7 +298,7 @@ inline void each_in_groups(Elements p, Index d, const double *ys, std::size_t m,
             g = 0;
         }
     }
-    for (int s = 0; s < g; ++s)
+    for (std::size_t s = 0; s < g; ++s)
         out[lane[s]] = static_cast<Len>(climb(p, d, top_bit(d), ys[lane[s]]) + 1);
 }
 
