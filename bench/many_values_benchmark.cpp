@@ -10,6 +10,7 @@
 //
 //   many_values_benchmark [largest n] [repetitions]
 #include <quorvel/last_not_greater.h>
+#include "branchless_search.h"
 
 #include <algorithm>
 #include <chrono>
@@ -45,27 +46,10 @@ void upper_bound_loop(const double *x, int n, const double *ys, std::size_t m, i
         out[k] = static_cast<int>(std::upper_bound(x, x + n, ys[k]) - x);
 }
 
-// The branchless binary search with prefetch of bench/search_benchmark.cpp.
-inline int branchless(const double *x, int n, double y)
-{
-    if (n == 0)
-        return 0;
-    const double *base = x;
-    int len = n;
-    while (len > 1) {
-        const int half = len / 2;
-        len -= half;
-        __builtin_prefetch(base + len / 2 - 1);
-        __builtin_prefetch(base + half + len / 2 - 1);
-        base += (base[half - 1] <= y) * half;
-    }
-    return static_cast<int>(base - x) + (*base <= y);
-}
-
 void branchless_loop(const double *x, int n, const double *ys, std::size_t m, int *out)
 {
     for (std::size_t k = 0; k < m; ++k)
-        out[k] = branchless(x, n, ys[k]);
+        out[k] = static_cast<int>(branchless_count(x, n, ys[k]));
 }
 
 // The count of elements not above y, searched from a, the count for the

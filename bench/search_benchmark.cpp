@@ -16,6 +16,7 @@
 //
 //   search_benchmark [largest n] [repetitions] [benchmark flags]
 #include <quorvel/last_not_greater.h>
+#include "branchless_search.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,25 +58,9 @@ int64_t with_midpoint(const std::vector<double> &p, double y)
     return lo;
 }
 
-// The strongest drop-in search of the literature (Khuong and Morin, "Array
-// layouts for comparison-based searching"; the algorithmica chapter "Binary
-// Search"): the interval [base, base + len) shrinks by half each step with
-// no branch on the data (the comparison feeds the pointer's step), and both
-// positions the next probe can take are prefetched.
 int64_t with_branchless(const std::vector<double> &p, double y)
 {
-    const double *base = p.data();
-    int64_t len = static_cast<int64_t>(p.size());
-    if (len == 0)
-        return 0;
-    while (len > 1) {
-        const int64_t half = len / 2;
-        len -= half;
-        __builtin_prefetch(base + len / 2 - 1);
-        __builtin_prefetch(base + half + len / 2 - 1);
-        base += (base[half - 1] <= y) * half;
-    }
-    return (base - p.data()) + (*base <= y);
+    return branchless_count(p.data(), static_cast<int64_t>(p.size()), y);
 }
 
 struct Input {

@@ -109,12 +109,12 @@ void check_each(const double *p, int64_t n, const double *ys, size_t m)
     quorvel::detail::each_not_greater(each_counted, static_cast<int>(n), ys, m, counted_out.get());
     int64_t past_first = 0; // reads of one search for each value, but of position 0
     for (size_t k = 0; k < m; ++k) {
-        const int want = quorvel::max_le(p, static_cast<int>(n), ys[k]);
-        if (out[k] != want || counted_out[k] != want)
-            fail("max_le_each: not max_le's answer", n, ys[k], out[k]);
         Reads reads;
         const ReadCounter<decltype(at)> counted{at, n, &reads};
-        quorvel::last_not_greater(counted, static_cast<int>(n - 1), ys[k]);
+        const int want =
+            n == 0 ? 0 : quorvel::last_not_greater(counted, static_cast<int>(n - 1), ys[k]) + 1;
+        if (out[k] != want || counted_out[k] != want)
+            fail("max_le_each: not max_le's answer", n, ys[k], out[k]);
         past_first += reads.total - reads.of_first;
     }
     if (each_reads.outside != 0 || each_reads.total - each_reads.of_first != past_first)

@@ -160,10 +160,6 @@ template <class Len>
 using if_length =
     typename std::enable_if<std::is_integral<Len>::value && !std::is_same<Len, bool>::value>::type;
 
-} // namespace detail
-
-namespace detail {
-
 // last_not_greater past its test of p[0], with top = top_bit(d).
 //
 // The first phase climbs only onto bits that d has, so i | b never exceeds
@@ -338,8 +334,7 @@ inline void each_not_greater(Elements p, Index n, const double *ys, std::size_t 
 template <class Len, class = detail::if_length<Len>>
 inline void max_le_each(const double *x, Len n, const double *ys, std::size_t m, Len *out)
 {
-    using Index = detail::index_for<Len>;
-    detail::each_not_greater(x, n <= 0 ? Index(0) : static_cast<Index>(n), ys, m, out);
+    detail::each_not_greater(x, static_cast<detail::index_for<Len>>(n), ys, m, out);
 }
 
 } // namespace quorvel
