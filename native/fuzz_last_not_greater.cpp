@@ -20,12 +20,15 @@
 // step, an infinity or NaN, for as long as the input lasts (the rest of the
 // column continues from the last of them).
 //
+// Bits 2 and 3 put the column in an order: as given, sorted, nearly sorted
+// or sorted in blocks of 64 (see arrange()).
+//
 // Checks the answer's range and the read count on every input and, when the
 // vector is ascending with no NaN, that the answer is the count of elements
 // not above y (for form 0 without NaN, on the sorted copy as well). For a
 // column, checks that max_le_each answers max_le's answer for each value,
-// reads nothing outside the vector, and reads, besides position 0, exactly
-// as many elements as one search for each value.
+// into int, double and std::size_t answers, reads nothing outside the
+// vector, and reads no position that no value's own search reads.
 #include <quorvel/last_not_greater.h>
 #include "read_counter.h"
 
@@ -36,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -95,29 +99,63 @@ void check(const double *p, int64_t n, double y)
         fail("ascending input: not the count of elements not above y", n, y, got);
 }
 
-// max_le_each over p[0..n-1] for ys[0..m-1], through the plain pointer and
-// through a read counter, against max_le for each value.
+// The column in the order that bits 2 and 3 of the first byte ask for: as
+// given, sorted (NaN last), nearly sorted (sorted, then every tenth value
+// swapped with one the input's own values choose), or sorted in blocks of
+// 64, so that the ascending runs and the blocks' dispatch are fuzzed too.
+void arrange(double *ys, size_t m, int order)
+{
+    auto before = [](double a, double b) { return a < b || (std::isnan(b) && !std::isnan(a)); };
+    if (order == 0 || m == 0)
+        return;
+    if (order == 3) {
+        for (size_t k = 0; k < m; k += 64)
+            std::sort(ys + k, ys + std::min(m, k + 64), before);
+        return;
+    }
+    std::unique_ptr<uint64_t[]> bits(new uint64_t[m]);
+    for (size_t k = 0; k < m; ++k)
+        std::memcpy(&bits[k], &ys[k], sizeof(double));
+    std::sort(ys, ys + m, before);
+    if (order == 2)
+        for (size_t k = 0; k < m; k += 10)
+            std::swap(ys[k], ys[bits[k] % m]);
+}
+
+// max_le_each over p[0..n-1] for ys[0..m-1], through the plain pointer into
+// answers of three types and through a read counter, against max_le for each
+// value: the same answers, and no read outside the vector or of a position
+// that no value's own search reads.
 void check_each(const double *p, int64_t n, const double *ys, size_t m)
 {
     longest = std::max(longest, n);
     prefetching_inputs += n - 1 >= quorvel::detail::prefetch_from;
     std::unique_ptr<int[]> out(new int[m]), counted_out(new int[m]);
+    std::unique_ptr<double[]> as_double(new double[m]);
+    std::unique_ptr<size_t[]> as_size(new size_t[m]);
     quorvel::max_le_each(p, static_cast<int>(n), ys, m, out.get());
+    quorvel::max_le_each(p, static_cast<int64_t>(n), ys, m, as_double.get());
+    quorvel::max_le_each(p, static_cast<size_t>(n), ys, m, as_size.get());
     auto at = [p](int64_t j) { return p[j]; };
+    std::vector<int64_t> each_at(static_cast<size_t>(n)), one_by_one_at(static_cast<size_t>(n));
     Reads each_reads;
+    each_reads.at = &each_at;
     const ReadCounter<decltype(at)> each_counted{at, n, &each_reads};
     quorvel::detail::each_not_greater(each_counted, static_cast<int>(n), ys, m, counted_out.get());
-    int64_t past_first = 0; // reads of one search for each value, but of position 0
     for (size_t k = 0; k < m; ++k) {
         Reads reads;
+        reads.at = &one_by_one_at;
         const ReadCounter<decltype(at)> counted{at, n, &reads};
         const int want =
             n == 0 ? 0 : quorvel::last_not_greater(counted, static_cast<int>(n - 1), ys[k]) + 1;
-        if (out[k] != want || counted_out[k] != want)
+        if (out[k] != want || counted_out[k] != want || as_double[k] != want ||
+            as_size[k] != static_cast<size_t>(want))
             fail("max_le_each: not max_le's answer", n, ys[k], out[k]);
-        past_first += reads.total - reads.of_first;
     }
-    if (each_reads.outside != 0 || each_reads.total - each_reads.of_first != past_first)
+    bool foreign = false;
+    for (int64_t j = 0; j < n; ++j)
+        foreign |= each_at[j] != 0 && one_by_one_at[j] == 0;
+    if (each_reads.outside != 0 || foreign)
         fail("max_le_each: reads", n, m > 0 ? ys[0] : 0, static_cast<int64_t>(m));
 }
 
@@ -130,7 +168,7 @@ T take(const uint8_t *&data)
     return v;
 }
 
-void given_elements_and_values(const uint8_t *data, size_t size)
+void given_elements_and_values(const uint8_t *data, size_t size, int order)
 {
     if (size < 1)
         return;
@@ -138,6 +176,7 @@ void given_elements_and_values(const uint8_t *data, size_t size)
     std::unique_ptr<double[]> ys(new double[m]);
     std::memcpy(ys.get(), data, m * sizeof(double));
     data += m * sizeof(double);
+    arrange(ys.get(), m, order);
     const size_t n = (size - 1 - m * sizeof(double)) / sizeof(double);
     std::unique_ptr<double[]> p(new double[n]);
     std::memcpy(p.get(), data, n * sizeof(double));
@@ -198,7 +237,7 @@ void generated_elements(const uint8_t *data, size_t size)
     check(p.get(), n, y);
 }
 
-void generated_elements_and_values(const uint8_t *data, size_t size)
+void generated_elements_and_values(const uint8_t *data, size_t size, int order)
 {
     if (size < 2 + 1 + 2 + 1)
         return;
@@ -217,6 +256,7 @@ void generated_elements_and_values(const uint8_t *data, size_t size)
         ys[k] = special == 0 ? std::nan("") : special == 1 ? HUGE_VAL : special == 2 ? -HUGE_VAL
                                                                       : half_step(code / 64, (n - 1) >> shift);
     }
+    arrange(ys.get(), m, order);
     check_each(p.get(), n, ys.get(), m);
 }
 
@@ -240,10 +280,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         generated_elements(data + 1, size - 1);
         break;
     case 2:
-        given_elements_and_values(data + 1, size - 1);
+        given_elements_and_values(data + 1, size - 1, (data[0] >> 2) & 3);
         break;
     default:
-        generated_elements_and_values(data + 1, size - 1);
+        generated_elements_and_values(data + 1, size - 1, (data[0] >> 2) & 3);
     }
     return 0;
 }

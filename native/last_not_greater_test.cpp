@@ -247,28 +247,26 @@ TEST(PlainPointer, AnswersLikeTheCountingSource)
 }
 
 // max_le_each, over a counting source, against one search for each value:
-// the same answers; each value within its bound; of every position but 0
-// the same reads in all (so no value's search reads anything of another's,
-// nor anything more); none outside the vector. Position 0 may be read once
-// for all values instead of once for each.
-template <class Value>
+// the same answers, and no read of a position that none of those searches
+// reads (a value's search reads only what its own search by max_le reads,
+// though it may read a position more than once), none outside the vector.
+// For one value, that is its own positions, at most read_bound(n) of them.
+template <class Index = int, class Value>
 ::testing::AssertionResult each_matches(Value value, int64_t n, const std::vector<double> &ys)
 {
     const size_t m = ys.size();
     std::vector<int64_t> one_by_one_at(n), each_at(n);
-    std::vector<int> want(m, 0), got(m, -1);
+    std::vector<int64_t> want(m, 0), got(m, -1);
     for (size_t k = 0; k < m && n > 0; ++k) {
         Reads reads;
         reads.at = &one_by_one_at;
         const ReadCounter<Value> p{value, n, &reads};
-        want[k] = quorvel::last_not_greater(p, static_cast<int>(n - 1), ys[k]) + 1;
-        if (reads.total > read_bound(n))
-            return ::testing::AssertionFailure() << "one search over its bound";
+        want[k] = quorvel::last_not_greater(p, static_cast<Index>(n - 1), ys[k]) + 1;
     }
     Reads reads;
     reads.at = &each_at;
     const ReadCounter<Value> p{value, n, &reads};
-    quorvel::detail::each_not_greater(p, static_cast<int>(n), ys.data(), m, got.data());
+    quorvel::detail::each_not_greater(p, static_cast<Index>(n), ys.data(), m, got.data());
 
     auto failure = [&](const char *what) {
         return ::testing::AssertionFailure() << what << ": n = " << n << ", m = " << m;
@@ -281,19 +279,22 @@ template <class Value>
         return failure("read outside the vector");
     if (m == 0 || n == 0)
         return reads.total == 0 ? ::testing::AssertionSuccess() : failure("read with nothing to do");
-    for (int64_t j = 1; j < n; ++j)
-        if (each_at[j] != one_by_one_at[j])
-            return failure("reads") << " of position " << j << ": " << each_at[j] << " for "
-                                    << one_by_one_at[j];
-    if (each_at[0] < 1 || each_at[0] > one_by_one_at[0])
-        return failure("reads of position 0");
+    int64_t distinct = 0;
+    for (int64_t j = 0; j < n; ++j) {
+        if (each_at[j] != 0 && one_by_one_at[j] == 0)
+            return failure("read of a position that no value's search reads") << ": " << j;
+        distinct += each_at[j] != 0;
+    }
+    if (m == 1 && distinct > read_bound(n))
+        return failure("distinct reads over the bound") << ": " << distinct;
     return ::testing::AssertionSuccess();
 }
 
 // Columns of m values for a vector whose last element is top: half steps
-// from below the first to above the last, in random order, with NaN and the
-// infinities; and the same sorted (with a NaN at the end), as values often
-// come.
+// from below the first to above the last, with NaN and the infinities, in
+// the orders values come in: random; sorted (with a NaN at the end); nearly
+// sorted (a tenth of the positions shuffled among themselves); sorted in
+// blocks of 64; and all one value.
 std::vector<std::vector<double>> columns(size_t m, double top, std::mt19937_64 &rng)
 {
     std::uniform_int_distribution<int64_t> step(-2, static_cast<int64_t>(2 * top) + 2);
@@ -308,16 +309,28 @@ std::vector<std::vector<double>> columns(size_t m, double top, std::mt19937_64 &
         if (!std::isnan(y))
             sorted.push_back(y);
     std::sort(sorted.begin(), sorted.end());
+    std::vector<double> nearly = sorted;
     if (!sorted.empty())
         sorted.back() = std::nan("");
-    return {random, sorted};
+    std::vector<size_t> moved;
+    for (size_t k = 0; k < nearly.size(); ++k)
+        if (rng() % 10 == 0)
+            moved.push_back(k);
+    for (size_t t = moved.size(); t > 1; --t)
+        std::swap(nearly[moved[t - 1]], nearly[moved[rng() % t]]);
+    std::vector<double> blocks = random;
+    for (size_t k = 0; k < m; k += 64)
+        std::sort(blocks.begin() + k, blocks.begin() + std::min(m, k + 64),
+                  [](double a, double b) { return a < b || (std::isnan(b) && !std::isnan(a)); });
+    const std::vector<double> same(m, m == 0 ? 0.0 : random[0]);
+    return {random, sorted, nearly, blocks, same};
 }
 
 // Every length 0..4097 (on ties, floor(k / 3)), with a group's size and the
 // wide group's, one fewer and one more, and other counts of values.
 TEST(ManyValues, EveryLengthAgreesWithOneSearchEach)
 {
-    const size_t counts[] = {0, 1, 2, 15, 16, 17, 31, 32, 33, 100};
+    const size_t counts[] = {0, 1, 2, 15, 16, 17, 31, 32, 33, 100, 255, 256, 257, 513};
     std::mt19937_64 rng(12);
     std::vector<double> stored;
     for (int64_t n = 0; n <= 4097; ++n) {
@@ -325,7 +338,7 @@ TEST(ManyValues, EveryLengthAgreesWithOneSearchEach)
             stored.push_back(static_cast<double>((n - 1) / 3));
         const double *data = stored.data();
         auto at = [data](int64_t j) { return data[j]; };
-        const size_t m = n % 257 == 0 ? 3000 : counts[n % 10];
+        const size_t m = n % 257 == 0 ? 3000 : counts[n % 14];
         for (const std::vector<double> &ys : columns(m, n > 0 ? stored.back() : 0, rng))
             ASSERT_TRUE(each_matches(at, n, ys));
     }
@@ -338,8 +351,7 @@ TEST(ManyValues, AnyContentsOnLongVectors)
 {
     using namespace quorvel::detail;
     std::vector<int64_t> lengths = {int64_t{100003}};
-    for (const int64_t from : {int64_t{plain_while_ascending_below}, int64_t{prefetch_from},
-                               int64_t{wide_group_from}})
+    for (const int64_t from : {int64_t{prefetch_from}, int64_t{wide_group_from}})
         for (const int64_t off : {-1, 0, 1, 2, 3})
             lengths.push_back(from + off);
     std::mt19937_64 rng(13);
@@ -360,15 +372,49 @@ TEST(ManyValues, AnyContentsOnLongVectors)
                 for (int s = 0; s < 50; ++s)
                     stored[std::uniform_int_distribution<int64_t>(0, n - 1)(rng)] = std::nan("");
             }
-            for (const std::vector<double> &ys : columns(3000, kind < 2 ? double(n) : 2, rng))
-                ASSERT_TRUE(each_matches(at, n, ys)) << "kind " << kind;
+            for (const size_t m : {size_t{1}, size_t{40}, size_t{3000}})
+                for (const std::vector<double> &ys : columns(m, kind < 2 ? double(n) : 2, rng))
+                    ASSERT_TRUE(each_matches(at, n, ys)) << "kind " << kind;
         }
     }
 }
 
 // The public function on plain pointers, with lengths of other types, and
 // with nothing to search: no read of x when n = 0, none of either when m = 0.
-TEST(ManyValues, PlainPointersAndLengthTypes)
+// Past what an int holds, max_le_each searches with a 64-bit index too,
+// into answers of 64 bits or doubles (R's positions past 2^31 - 1): values
+// next to the powers of two, at random, sorted and in random order.
+TEST(ManyValues, LengthsPastTwoToThe31And32)
+{
+    auto at = [](int64_t j) { return static_cast<double>(j); };
+    std::mt19937_64 rng(41);
+    for (const int64_t n : {(int64_t{1} << 31) + 1, (int64_t{1} << 32) + 3, (int64_t{1} << 40) + 7}) {
+        std::vector<double> ys = values_for_identity(n, rng);
+        std::vector<double> sorted = ys;
+        std::sort(sorted.begin(), sorted.end());
+        for (const std::vector<double> *column : {&ys, &sorted}) {
+            const size_t m = column->size();
+            std::vector<int64_t> as_int64(m, -1);
+            std::vector<double> as_double(m, -1);
+            Reads reads;
+            const ReadCounter<decltype(at)> p{at, n, &reads};
+            quorvel::detail::each_not_greater(p, n, column->data(), m, as_int64.data());
+            quorvel::detail::each_not_greater(p, n, column->data(), m, as_double.data());
+            ASSERT_EQ(reads.outside, 0) << "n = " << n;
+            for (size_t k = 0; k < m; ++k) {
+                const int64_t want = count_of_identity(n, (*column)[k]);
+                ASSERT_EQ(as_int64[k], want) << "n = " << n << ", y = " << (*column)[k];
+                ASSERT_EQ(as_double[k], double(want)) << "n = " << n << ", y = " << (*column)[k];
+            }
+        }
+    }
+}
+
+// The public function on plain pointers, with lengths and answers of other
+// types (as an Rcpp caller passes them: an R_xlen_t length, an int answer),
+// and with nothing to search: no read of x when n = 0, none of either when
+// m = 0.
+TEST(ManyValues, PlainPointersLengthAndAnswerTypes)
 {
     const double x[] = {-inf, 1, 2, 2, 2, 3, inf};
     std::vector<double> ys;
@@ -376,17 +422,24 @@ TEST(ManyValues, PlainPointersAndLengthTypes)
         ys.push_back(y);
     ys.insert(ys.end(), {inf, -inf, std::nan("")});
     const size_t m = ys.size();
-    std::vector<int> as_int(m);
+    std::vector<int> as_int(m), from_ptrdiff(m);
     std::vector<long long> as_long_long(m);
-    std::vector<std::size_t> as_size(m);
+    std::vector<std::size_t> as_size(m), size_from_int(m);
+    std::vector<double> as_double(m);
     quorvel::max_le_each(x, 7, ys.data(), m, as_int.data());
+    quorvel::max_le_each(x, std::ptrdiff_t{7}, ys.data(), m, from_ptrdiff.data());
     quorvel::max_le_each(x, 7LL, ys.data(), m, as_long_long.data());
     quorvel::max_le_each(x, std::size_t{7}, ys.data(), m, as_size.data());
+    quorvel::max_le_each(x, 7, ys.data(), m, size_from_int.data());
+    quorvel::max_le_each(x, 7LL, ys.data(), m, as_double.data());
     for (size_t k = 0; k < m; ++k) {
         const int want = quorvel::max_le(x, 7, ys[k]);
         EXPECT_EQ(as_int[k], want) << "y = " << ys[k];
+        EXPECT_EQ(from_ptrdiff[k], want) << "y = " << ys[k];
         EXPECT_EQ(as_long_long[k], want) << "y = " << ys[k];
         EXPECT_EQ(as_size[k], std::size_t(want)) << "y = " << ys[k];
+        EXPECT_EQ(size_from_int[k], std::size_t(want)) << "y = " << ys[k];
+        EXPECT_EQ(as_double[k], double(want)) << "y = " << ys[k];
     }
 
     int out[3] = {7, 7, 7};

@@ -36,7 +36,7 @@ R CMD check --no-manual quorveltest_*.tar.gz >fixture-check.log 2>&1 || true
 log=quorveltest.Rcheck/00check.log
 grep -q '^Status: OK$' "$log" || { cat "$log" quorveltest.Rcheck/tests/compare.Rout* 2>/dev/null; exit 1; }
 echo "  R CMD check: $(grep '^Status:' "$log")"
-grep -h '^max_le and max_le_each agree' quorveltest.Rcheck/tests/compare.Rout | sed 's/^/  /'
+grep -h '^max_le, max_le_each and max_le_each_real agree' quorveltest.Rcheck/tests/compare.Rout | sed 's/^/  /'
 exports_only_init quorveltest.Rcheck
 
 for std in c++11 c++20; do

@@ -6,6 +6,7 @@
 
 extern "C" SEXP max_le(SEXP, SEXP);
 extern "C" SEXP max_le_each(SEXP, SEXP);
+extern "C" SEXP max_le_each_real(SEXP, SEXP);
 extern "C" SEXP header_version();
 
 // The table takes every routine as a DL_FUNC; going through void (*)() says
@@ -19,6 +20,7 @@ static DL_FUNC routine(Routine *f)
 static const R_CallMethodDef routines[] = {
     {"max_le", routine(&max_le), 2},
     {"max_le_each", routine(&max_le_each), 2},
+    {"max_le_each_real", routine(&max_le_each_real), 2},
     {"header_version", routine(&header_version), 0},
     {nullptr, nullptr, 0}};
 

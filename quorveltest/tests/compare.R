@@ -1,7 +1,8 @@
-# The header's max_le and max_le_each, called from this package's C++ code,
-# answer what quorvel::maxLE answers (0 for its NULL), over the lengths on
-# and next to powers of two, with ties, infinities, NaN values and NaN
-# elements, values in order and shuffled; and the header's version is the
+# The header's max_le and max_le_each (into integer and double answers),
+# called from this package's C++ code, answer what quorvel::maxLE answers (0
+# for its NULL), over the lengths on and next to powers of two, with ties,
+# infinities, NaN values and NaN elements, values in order, shuffled, sorted,
+# nearly sorted and sorted in blocks of 64; and the header's version is the
 # installed quorvel's.
 library(quorveltest)
 as_count <- function(r) if (is.null(r)) 0L else r
@@ -15,12 +16,19 @@ for (n in sort(unique(c(0:40, near_powers)))) {
   u <- unique(x)
   inner <- u[is.finite(u)]
   ys <- c(u, inner - 0.5, inner + 0.5, -Inf, NaN, if (n > 0) min(inner, 0) - 1)
-  ys <- c(ys, sample(ys))
+  sorted <- sort(ys, na.last = TRUE)
+  nearly <- sorted
+  moved <- which(seq_along(sorted) %% 10 == 0)
+  nearly[moved] <- nearly[moved[sample.int(length(moved))]]
+  blocks <- unlist(lapply(split(ys, (seq_along(ys) - 1) %/% 64), sort, na.last = TRUE),
+                   use.names = FALSE)
+  ys <- c(ys, sample(ys), sorted, nearly, blocks)
   want <- vapply(ys, function(y) as_count(quorvel::maxLE(x, y)), integer(1))
   one_by_one <- vapply(ys, function(y) max_le(x, y), numeric(1))
-  if (!identical(one_by_one, as.double(want)) || !identical(max_le_each(x, ys), want))
-    stop("max_le or max_le_each differs from maxLE at n = ", n)
-  calls <- calls + 2 * length(ys)
+  if (!identical(one_by_one, as.double(want)) || !identical(max_le_each(x, ys), want) ||
+      !identical(max_le_each_real(x, ys), as.double(want)))
+    stop("max_le, max_le_each or max_le_each_real differs from maxLE at n = ", n)
+  calls <- calls + 3 * length(ys)
 }
 
 nan_cases <- list(list(c(1, NaN, 3), 2), list(c(1, 2, NaN, 4), 3),
@@ -28,7 +36,8 @@ nan_cases <- list(list(c(1, NaN, 3), 2), list(c(1, 2, NaN, 4), 3),
 for (case in nan_cases) {
   want <- as_count(quorvel::maxLE(case[[1]], case[[2]]))
   stopifnot(identical(max_le(case[[1]], case[[2]]), as.double(want)),
-            identical(max_le_each(case[[1]], rep(case[[2]], 40)), rep(want, 40)))
+            identical(max_le_each(case[[1]], rep(case[[2]], 40)), rep(want, 40)),
+            identical(max_le_each_real(case[[1]], rep(case[[2]], 300)), rep(as.double(want), 300)))
 }
 stopifnot(identical(max_le(numeric(0), 1), 0),
           identical(max_le_each(numeric(0), c(1, NaN)), c(0L, 0L)),
@@ -36,5 +45,5 @@ stopifnot(identical(max_le(numeric(0), 1), 0),
 
 v <- unclass(utils::packageVersion("quorvel"))[[1]]
 stopifnot(identical(header_version(), as.integer(10000 * v[1] + 100 * v[2] + v[3])))
-cat(sprintf("max_le and max_le_each agree with maxLE: %d calls; header version %d\n",
+cat(sprintf("max_le, max_le_each and max_le_each_real agree with maxLE: %d calls; header version %d\n",
             calls, header_version()))

@@ -71,7 +71,7 @@
 #else
 
 #define QUORVEL_VERSION_MAJOR 0
-#define QUORVEL_VERSION_MINOR 3
+#define QUORVEL_VERSION_MINOR 4
 #define QUORVEL_VERSION_PATCH 0
 #define QUORVEL_VERSION                                                                  \
     (10000 * QUORVEL_VERSION_MAJOR + 100 * QUORVEL_VERSION_MINOR + QUORVEL_VERSION_PATCH)
@@ -191,6 +191,8 @@ inline Index last_not_greater(Elements p, Index d, double y)
 {
     static_assert(std::is_integral<Index>::value && std::is_signed<Index>::value,
                   "the last index is of a signed integer type");
+    static_assert(sizeof(Index) <= sizeof(std::int64_t),
+                  "the last index has at most 64 bits, which top_bit spreads");
     return y < p[0] ? Index(-1) : detail::climb(p, d, detail::top_bit(d), y);
 }
 
@@ -207,6 +209,62 @@ inline Len max_le(const double *x, Len n, double y)
 
 namespace detail {
 
+// max_le_each, in three ways that share one step of the search (step()
+// below). Values are taken in blocks: a block whose values mostly ascend
+// follows a path (each value starts from the previous one's walk), any
+// other block goes to groups that advance in lockstep.
+
+#if defined(__GNUC__) || defined(__clang__)
+#define QUORVEL_NOINLINE __attribute__((noinline))
+#else
+#define QUORVEL_NOINLINE
+#endif
+
+// d's bits above b: the index of a search that is still in its first phase
+// at bit b, since that phase has climbed onto every bit of d so far. A
+// search that has turned has a 0 where d has a 1, so the phase needs no
+// state of its own.
+template <class Index>
+inline Index above(Index d, Index b)
+{
+    return d & ~(b | (b - 1));
+}
+
+// One value's search advanced by bit b, from index i. Where d has b, it
+// reads p[i | b] and climbs when y >= p[j], as both phases do for numbers;
+// only an unordered pair (a NaN) tells them apart: the first phase climbs
+// then, since its test is p[j] > y, and the second does not. That rare case
+// takes a branch; the common one is a select. Where d lacks b, a search in
+// the first phase must not climb (i | b would pass d): it reads p[i], which
+// it has read already, and stays, so that it needs no branch either. Each
+// value thus reads only what last_not_greater reads for it. missed is the
+// probe's value where the search did not climb (+inf where it did): a
+// larger value, up to a NaN, would have climbed there.
+template <class Elements, class Index>
+inline Index step(Elements p, Index b, Index above_b, bool d_has_b, double y, Index i,
+                  double &missed)
+{
+    const bool first = i == above_b;
+    const Index j = d_has_b | !first ? i | b : i;
+    const double v = p[j];
+    if (std::isunordered(y, v)) {
+        missed = std::numeric_limits<double>::infinity();
+        return d_has_b & first ? j : i;
+    }
+    missed = y >= v ? std::numeric_limits<double>::infinity() : v;
+    return y >= v ? j : i;
+}
+
+// The rest of one value's search, from bit b down, at index i.
+template <class Elements, class Index>
+inline Index walk(Elements p, Index d, Index b, Index i, double y)
+{
+    double missed;
+    for (; b != 0; b >>= 1)
+        i = step(p, b, above(d, b), (d & b) != 0, y, i, missed);
+    return i;
+}
+
 // How many searches advance together: 16 while the vector is in the
 // caches, 32 beyond, to keep more misses in flight. A group's loads all
 // fit in the processor's window of instructions in flight, and its state
@@ -215,45 +273,13 @@ constexpr std::size_t group_size = 16;
 constexpr std::size_t wide_group_size = 32;
 constexpr int wide_group_from = 1 << 16; // last index: 512 KiB of doubles
 
-// Below this last index a run of ascending values is searched one by one.
-constexpr int plain_while_ascending_below = 1 << 10;
-
-// A search at bit b is still in its first phase exactly when its index
-// holds every bit of d above b (it has climbed each one so far), so the
-// phase needs no state of its own: above_b is d's bits above b.
-//
-// One search advanced by bit b, which d has. Where p[j] and y compare as
-// numbers both phases climb exactly when y >= p[j]. Only an unordered pair
-// (a NaN) tells them apart: the first phase climbs then, since p[j] > y is
-// false, and the second does not; that rare case takes a branch.
-template <class Elements, class Index>
-inline Index step_where_d_has(Elements p, Index b, Index above_b, double y, Index i)
-{
-    const Index j = i | b;
-    const double v = p[j];
-    if (std::isunordered(y, v))
-        return i == above_b ? j : i;
-    return y >= v ? j : i;
-}
-
-// One search advanced by bit b, which d lacks: a search in the first phase
-// skips it without a read (i | b would pass d); one in the second climbs
-// if y >= p[j], which is false for a NaN on either side.
-template <class Elements, class Index>
-inline Index step_where_d_lacks(Elements p, Index b, Index above_b, double y, Index i)
-{
-    if (i == above_b)
-        return i;
-    const Index j = i | b;
-    return y >= p[j] ? j : i;
-}
-
-// The searches for ys[lane[0..G-1]] over p[0..d], each past its test of
-// p[0], advanced together one bit of d at a time so that their loads are in
-// flight together. Each keeps its own index, and so its own phase, and
-// makes exactly the reads that last_not_greater makes for it.
-template <std::size_t G, class Elements, class Index, class Len>
-inline void climb_group(Elements p, Index d, const double *ys, const std::size_t *lane, Len *out)
+// The searches for ys[lane[0..G-1]], all past their test of p[0], advanced
+// together one bit at a time so that their loads are in flight together.
+// Out of line: inlined into the loop that gathers the lanes, GCC keeps less
+// of it in registers and runs it at half the speed.
+template <std::size_t G, class Elements, class Index, class Out>
+QUORVEL_NOINLINE void climb_group(Elements p, Index d, const double *ys,
+                                  const std::size_t *lane, Out *out)
 {
     Index i[G];
     double y[G];
@@ -261,78 +287,232 @@ inline void climb_group(Elements p, Index d, const double *ys, const std::size_t
         i[s] = 0;
         y[s] = ys[lane[s]];
     }
+    double missed;
     for (Index b = top_bit(d); b != 0; b >>= 1) {
-        const Index above_b = d & ~(b | (b - 1));
+        // Two loops, so that each sees whether d has b as a constant.
+        const Index above_b = above(d, b);
         if (d & b) {
             for (std::size_t s = 0; s < G; ++s)
-                i[s] = step_where_d_has(p, b, above_b, y[s], i[s]);
+                i[s] = step(p, b, above_b, true, y[s], i[s], missed);
         } else {
             for (std::size_t s = 0; s < G; ++s)
-                i[s] = step_where_d_lacks(p, b, above_b, y[s], i[s]);
+                i[s] = step(p, b, above_b, false, y[s], i[s], missed);
         }
     }
     for (std::size_t s = 0; s < G; ++s)
-        out[lane[s]] = static_cast<Len>(i[s] + 1);
+        out[lane[s]] = static_cast<Out>(i[s] + 1);
 }
 
-// max_le_each past n = 0 and m = 0, with groups of G. Values below p[0]
-// are answered at once; the others are gathered into groups without a
-// branch, and each full group is searched together. The few left over at
-// the end are searched one by one, as by last_not_greater.
-template <std::size_t G, class Elements, class Index, class Len>
-inline void each_in_groups(Elements p, Index d, const double *ys, std::size_t m, Len *out)
-{
-    const double first = p[0];
+// Values gathered into groups of G. Values below p[0] are answered at
+// once; the others join the group without a branch, and a full group is
+// searched together. finish() searches the few left one by one.
+template <std::size_t G, class Elements, class Index, class Out>
+struct Groups {
+    Elements p;
+    Index d;
+    double first; // p[0]
+    const double *ys;
+    Out *out;
     std::size_t lane[G];
-    std::size_t g = 0;
-    for (std::size_t k = 0; k < m; ++k) {
-        out[k] = 0;
-        lane[g] = k;
-        g += !(ys[k] < first);
-        if (g == G) {
-            climb_group<G>(p, d, ys, lane, out);
-            g = 0;
+    std::size_t g;
+
+    void take(std::size_t from, std::size_t to)
+    {
+        for (std::size_t k = from; k < to; ++k) {
+            out[k] = 0;
+            lane[g] = k;
+            g += !(ys[k] < first);
+            if (g == G) {
+                climb_group<G>(p, d, ys, lane, out);
+                g = 0;
+            }
         }
     }
-    for (std::size_t s = 0; s < g; ++s)
-        out[lane[s]] = static_cast<Len>(climb(p, d, top_bit(d), ys[lane[s]]) + 1);
+
+    void finish()
+    {
+        for (std::size_t s = 0; s < g; ++s)
+            out[lane[s]] = static_cast<Out>(climb(p, d, top_bit(d), ys[lane[s]]) + 1);
+        g = 0;
+    }
+};
+
+// Ascending values follow one path. For y' >= y (neither NaN), the search
+// for y' decides as the search for y did at every bit where y climbed, and
+// where y did not climb, too, unless the probe there is <= y'. So the two
+// agree down to the highest bit whose "missed" probe is <= y', and y' can
+// start there from y's index. The path keeps, for the last value y0 that
+// walked it, at each level q (bit 2^(q-1)) the index at[q] before that bit
+// and below[q], the least missed probe at that bit or above: every y in
+// [y0, below[q]) reaches bit 2^(q-1) at index at[q]. Level 0 is past the
+// last bit.
+//
+// The path is kept only from a level w up: a value inside the window [y0,
+// below[w]) walks the w levels below it from at[w], independently of the
+// values around it, so that their loads overlap. A value past the window
+// resumes the path from the highest level at which it turns, and a value
+// below y0 (or NaN) walks it anew. w is chosen so that a window holds about
+// 16 values when they spread evenly over x; for dense values it is 0, and
+// then a value inside the window has y0's answer without a read.
+template <class Elements, class Index>
+struct Path {
+    Elements p;
+    Index d;
+    double first; // p[0]
+    int levels;   // of d's bits: the path's top level
+    int w;
+    double y0;
+    Index at[64];
+    double below[64];
+
+    Path(Elements p_, Index d_, double first_, std::size_t m)
+        : p(p_), d(d_), first(first_), levels(0), w(0),
+          y0(std::numeric_limits<double>::quiet_NaN())
+    {
+        for (Index t = d; t != 0; t >>= 1)
+            ++levels;
+        int log_m = 0;
+        for (std::size_t t = m; t > 1; t >>= 1)
+            ++log_m;
+        const int spread = levels - log_m; // about log2(n / m)
+        w = spread <= 0 ? spread + 4 : 4 + (spread < 4 ? spread / 2 : 2);
+        w = w < 0 ? 0 : w > levels ? levels : w;
+        at[levels] = 0;
+        below[levels] = std::numeric_limits<double>::infinity();
+    }
+
+    static constexpr int rewalk = 2;
+
+    // Ascending values come to the next window soon: its cache lines
+    // (8 doubles each), fetched ahead, arrive while this one is searched.
+    void fetch_ahead() const
+    {
+        if (w < 4)
+            return;
+        const Index size = Index(1) << w, next = at[w] + size;
+        for (Index j = 0; j < size && next + j <= d; j += 8)
+            prefetch(p, next + j);
+    }
+
+    static Index bit(int q) { return q == 0 ? Index(0) : Index(Index(1) << (q - 1)); }
+
+    // The walk for y from level q down to the window, recorded.
+    void walk_from(int q, double y)
+    {
+        Index i = at[q];
+        double least = below[q];
+        for (; q > w; --q) {
+            const Index b = bit(q);
+            double missed;
+            i = step(p, b, above(d, b), (d & b) != 0, y, i, missed);
+            least = missed < least ? missed : least;
+            at[q - 1] = i;
+            below[q - 1] = least;
+        }
+        y0 = y;
+    }
+
+    // The answers for ys[from..to-1]; returns how many left the window.
+    template <class Out>
+    std::size_t take(const double *ys, std::size_t from, std::size_t to, Out *out)
+    {
+        std::size_t left = 0;
+        const Index b = bit(w);
+        Index i = at[w];                // where the window's values start
+        double lo = y0, hi = below[w]; // and the values it holds
+        for (std::size_t k = from; k < to; ++k) {
+            const double y = ys[k];
+            if (!(y >= lo && y < hi)) {
+                if (y < first) {
+                    out[k] = 0;
+                    continue;
+                }
+                ++left;
+                // A level above the window that y keeps, or the top: most
+                // often the one rewalk levels up, so that the walk from it
+                // has the same length each time.
+                int q = levels;
+                if (y >= lo) {
+                    q = w + rewalk < levels ? w + rewalk : levels;
+                    while (q < levels && !(below[q] > y))
+                        ++q;
+                }
+                walk_from(q, y);
+                fetch_ahead();
+                i = at[w], lo = y, hi = below[w];
+            }
+            // Below the window, a search that has turned is a plain
+            // climb; one still in its first phase (near the top of x) walks.
+            const Index r = i == above(d, b) ? walk(p, d, b, i, y) : climb_free(p, i, b, y, false);
+            out[k] = static_cast<Out>(r + 1);
+        }
+        return left;
+    }
+};
+
+// Blocks of this many values are sent one way or the other: to the path
+// when at most a quarter of them descend from the value before; after a
+// block that left the path's window more often than half the time (values
+// ascending but far apart), the next rest blocks go to the groups.
+constexpr std::size_t block_size = 256;
+constexpr std::size_t rest_blocks = 16;
+
+inline std::size_t descents(const double *ys, std::size_t from, std::size_t to)
+{
+    std::size_t count = 0;
+    for (std::size_t k = from + 1; k < to; ++k)
+        count += !(ys[k] >= ys[k - 1]);
+    return count;
+}
+
+template <std::size_t G, class Elements, class Index, class Out>
+inline void each_in_blocks(Elements p, Index d, const double *ys, std::size_t m, Out *out)
+{
+    const double first = p[0];
+    Groups<G, Elements, Index, Out> groups{p, d, first, ys, out, {}, 0};
+    Path<Elements, Index> path(p, d, first, m);
+    std::size_t resting = 0;
+    for (std::size_t k = 0; k < m; k += block_size) {
+        const std::size_t end = m - k < block_size ? m : k + block_size;
+        if (resting == 0 && descents(ys, k, end) <= (end - k) / 4) {
+            if (path.take(ys, k, end, out) > (end - k) / 2)
+                resting = rest_blocks;
+        } else {
+            groups.take(k, end);
+            if (resting != 0)
+                --resting;
+        }
+    }
+    groups.finish();
 }
 
 // max_le_each over any element source.
-template <class Elements, class Index, class Len>
-inline void each_not_greater(Elements p, Index n, const double *ys, std::size_t m, Len *out)
+template <class Elements, class Index, class Out>
+inline void each_not_greater(Elements p, Index n, const double *ys, std::size_t m, Out *out)
 {
     if (n <= 0) {
         for (std::size_t k = 0; k < m; ++k)
             out[k] = 0;
     } else if (m != 0) {
-        const Index d = n - 1;
-        // Ascending values on a short vector send the plain search's
-        // branches the same way from one value to the next, and then it
-        // beats a group: it serves for as long as the values ascend.
-        std::size_t k = 0;
-        if (d < plain_while_ascending_below) {
-            double last = -std::numeric_limits<double>::infinity();
-            for (; k < m && ys[k] >= last; ++k) {
-                last = ys[k];
-                out[k] = static_cast<Len>(last_not_greater(p, d, last) + 1);
-            }
-        }
-        if (k == m)
-            return;
-        if (d < wide_group_from)
-            each_in_groups<group_size>(p, d, ys + k, m - k, out + k);
+        if (n - 1 < wide_group_from)
+            each_in_blocks<group_size>(p, Index(n - 1), ys, m, out);
         else
-            each_in_groups<wide_group_size>(p, d, ys + k, m - k, out + k);
+            each_in_blocks<wide_group_size>(p, Index(n - 1), ys, m, out);
     }
 }
 
+template <class Out>
+using if_answer = typename std::enable_if<
+    (std::is_integral<Out>::value && !std::is_same<Out, bool>::value) ||
+    std::is_floating_point<Out>::value>::type;
+
 } // namespace detail
 
-// out[k] = max_le(x, n, ys[k]) for every k < m (out must not overlap x or
-// ys; neither x nor ys is read when m = 0, nor x when n = 0).
-template <class Len, class = detail::if_length<Len>>
-inline void max_le_each(const double *x, Len n, const double *ys, std::size_t m, Len *out)
+// out[k] = max_le(x, n, ys[k]) for every k < m, as a value of type Out,
+// which must hold n (out must not overlap x or ys; neither x nor ys is read
+// when m = 0, nor x when n = 0).
+template <class Len, class Out, class = detail::if_length<Len>, class = detail::if_answer<Out>>
+inline void max_le_each(const double *x, Len n, const double *ys, std::size_t m, Out *out)
 {
     detail::each_not_greater(x, static_cast<detail::index_for<Len>>(n), ys, m, out);
 }
