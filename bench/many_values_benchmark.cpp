@@ -336,7 +336,7 @@ void print_table(const std::vector<Row> &rows, int order, const std::vector<Rati
 int main(int argc, char **argv)
 {
     long long largest = 1LL << 26;
-    int rounds = 5;
+    int rounds = 7;
     const char *csv = nullptr;
     int positional = 0;
     for (int a = 1; a < argc; ++a) {
