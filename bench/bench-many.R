@@ -20,7 +20,9 @@ if (!requireNamespace("quorveltest", quietly = TRUE))
   stop("the fixture package quorveltest is not installed (bash bench/run-r.sh installs it)")
 have_dt <- requireNamespace("data.table", quietly = TRUE)
 have_vctrs <- requireNamespace("vctrs", quietly = TRUE)
-if (!have_dt) message("data.table is not installed: its row is skipped")
+if (have_dt) {
+  suppressPackageStartupMessages(library(data.table)) # J() and roll in DT[...], as a user has them
+} else message("data.table is not installed: its row is skipped")
 if (!have_vctrs) message("vctrs is not installed: its row is skipped")
 
 sizes <- if (quick) c(10, 1e3, 1e5) else c(10, 1e3, 1e5, 1e7)
@@ -49,7 +51,7 @@ for (n in sizes) {
   DT <- NULL
   if (have_dt) {
     t0 <- bench::hires_time()
-    DT <- data.table::data.table(x = x, key = "x")
+    DT <- data.table(x = x, key = "x")
     setup[[length(setup) + 1]] <- data.frame(n = n, seconds = bench::hires_time() - t0)
   }
   methods <- list(
@@ -58,7 +60,7 @@ for (n in sizes) {
     `findInterval, checks skipped` = function(ys) find_interval_unchecked(ys, x),
     `.bincode - 1` = function(ys) .bincode(ys, c(-Inf, x, Inf), right = FALSE) - 1,
     `data.table roll` = function(ys) {
-      w <- DT[data.table::J(ys), roll = TRUE, which = TRUE, mult = "last"]
+      w <- DT[J(ys), roll = TRUE, which = TRUE, mult = "last"]
       w[is.na(w)] <- 0L
       w
     },
