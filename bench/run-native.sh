@@ -64,8 +64,8 @@ cp "$out/native-many.png" "$here/results/native-many.png"
   sed -n '2,$p' "$here/results/native-bench.txt"
   echo '```'
   echo
-  echo "Many values (\`results/native-bench-many.txt\`, the medians in \`results/native-many.csv\`):"
-  echo "the targets first, then the picture and the tables."
+  echo "Many values (\`results/native-bench-many.txt\`, the medians in \`results/native-many.csv\`),"
+  echo "the targets first, then the picture and the tables:"
   echo
   echo '```'
   sed -n '/^targets:/,$p' "$out/many.log"
