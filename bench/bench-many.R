@@ -43,6 +43,7 @@ picked <- sample.int(m, m %/% 10)
 nearly[picked] <- nearly[sample(picked)]
 values <- list(random = random, sorted = sorted, `nearly sorted` = nearly)
 
+started <- Sys.time()
 rows <- list()
 setup <- list()
 for (n in sizes) {
@@ -114,16 +115,19 @@ cell <- function(o, meth, size) {
   sprintf("%s (%s×)", trimws(fmt(ms(o, meth, size))),
           trimws(fmt(ms(o, meth, size) / ms(o, "max_le_each", size))))
 }
-md <- c(sprintf("ms per 10^6 values (m = %s per call, median of %d rounds), and in brackets the time over max_le_each's; %s%s",
-                format(m, big.mark = ",", scientific = FALSE), rounds, about, threads))
+took <- as.numeric(difftime(Sys.time(), started, units = "secs"))
+md <- c(sprintf(paste("ms per 10^6 values (m = %s per call, median of %d rounds), and in brackets",
+                      "the time over max_le_each's; %s%s. The checks and timings took %d min %d s."),
+                format(m, big.mark = ",", scientific = FALSE), rounds, about, threads,
+                as.integer(took %/% 60), as.integer(round(took %% 60))))
 for (o in orders)
   md <- c(md, "", paste0("**", o, " values**"), "",
           head_md("method", paste("n =", ns)),
           vapply(method_names, function(meth)
             row_md(c(meth, vapply(sizes, function(s) cell(o, meth, s), ""))), ""))
 if (length(setup))
-  md <- c(md, "", sprintf("data.table keys its copy of x once per n, outside the timings: %s.",
-                          paste(sprintf("%s s at n = %s", fmt(do.call(rbind, setup)$seconds),
+  md <- c(md, "", sprintf("data.table makes and keys its table of x once per n, outside the timings: %s.",
+                          paste(sprintf("%s ms at n = %s", trimws(fmt(1e3 * do.call(rbind, setup)$seconds)),
                                         label_n(do.call(rbind, setup)$n)), collapse = ", ")))
 
 # The targets: max_le_each the fastest in every order at every n, and at
@@ -168,12 +172,12 @@ draw <- function(path) {
   names(cols) <- c("max_le_each", "findInterval", "findInterval, checks skipped",
                    ".bincode - 1", "data.table roll", "vctrs")
   cols <- cols[method_names]
-  ylim <- range(results$ms_per_1e6)
+  ylim <- range(results$ms_per_1e6) * c(1, 8) # room for the legend above the lines
   for (o in orders) {
     plot(range(sizes), ylim, log = "xy", type = "n", axes = FALSE,
          xlab = "n, the length of x", ylab = "ms per 10^6 values (log)",
          main = paste(o, "values"))
-    axis(1, at = sizes, labels = ns)
+    axis(1, at = sizes, labels = parse(text = ns))
     axis(2, las = 1)
     box()
     for (meth in method_names) {
@@ -182,7 +186,7 @@ draw <- function(path) {
             pch = match(meth, method_names), lwd = if (meth == "max_le_each") 2.5 else 1.5)
     }
     legend("topleft", method_names, col = cols, pch = seq_along(method_names),
-           lwd = ifelse(method_names == "max_le_each", 2.5, 1.5), bty = "n", cex = 0.85)
+           lwd = ifelse(method_names == "max_le_each", 2.5, 1.5), bty = "n", cex = 1)
   }
   mtext(sprintf("bash bench/run-r.sh; %s%s", about, threads), side = 1, outer = TRUE,
         line = 0.5, cex = 0.7)
