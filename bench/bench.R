@@ -6,18 +6,20 @@
 # marker comments.
 #
 #   Rscript bench/bench.R [--large]     (--large adds n = 1e8)
+#   Rscript bench/bench.R --quick       (n = 10 and 1000, 5 rounds: prints,
+#                                        writes nothing)
 args <- commandArgs(trailingOnly = TRUE)
+quick <- "--quick" %in% args
 bench_dir <- normalizePath(dirname(sub("^--file=", "",
   grep("^--file=", commandArgs(FALSE), value = TRUE)[1])))
+source(file.path(bench_dir, "markdown.R"))
 out_dir <- file.path(bench_dir, "results")
 fig_dir <- file.path(bench_dir, "..", "man", "figures")
-dir.create(out_dir, showWarnings = FALSE)
-dir.create(fig_dir, showWarnings = FALSE)
 
 library(quorvel)
 library(bench)
 
-sizes <- c(10, 100, 1e3, 1e5, 1e7)
+sizes <- if (quick) c(10, 1e3) else c(10, 100, 1e3, 1e5, 1e7)
 if ("--large" %in% args) {
   free_kib <- as.numeric(sub(".* ([0-9]+) kB", "\\1",
     grep("^MemAvailable", readLines("/proc/meminfo"), value = TRUE)))
@@ -36,6 +38,17 @@ upper_bound_pos <- tryCatch({
   NULL
 })
 
+# bsearchtools, the CRAN package for lookups inside loops, called as a user
+# who has attached it would: ubNumeric(x, y) is the 1-based position of the
+# first element above y, so ubNumeric(x, y) - 1 is maxLE's position (0 for
+# none). bench/run-r.sh installs it from CRAN into the private library.
+ubNumeric <- if (requireNamespace("bsearchtools", quietly = TRUE)) {
+  bsearchtools::ubNumeric
+} else {
+  message("skipping the bsearchtools row: the package is not installed")
+  NULL
+}
+
 # R 4.5's findInterval(y, vec, checkSorted = FALSE, checkNA = FALSE) skips
 # is.unsorted(vec), its one O(n) pass, and calls R's search kernel as
 # .Internal(findInterval(as.double(vec), as.double(y), ...)). This is that
@@ -45,7 +58,7 @@ find_interval_unchecked <- function(y, vec)
   .Internal(findInterval(as.double(vec), as.double(y), FALSE, FALSE, FALSE))
 
 result_size <- as.integer(object.size(1L))
-rounds <- 31L
+rounds <- if (quick) 5L else 31L
 pool_size <- 65536L # a fresh value for each call, so no answer is cached
 set.seed(1)
 rows <- list()
@@ -73,9 +86,22 @@ for (n in sizes) {
     `maxLE, Date x` = bquote(maxLE(dates, .(y_next))),
     `findInterval, checks skipped, Date x` = bquote(find_interval_unchecked(.(y_next), dates)),
     `sum(x <= y)` = bquote(sum(x <= .(y_next))),
-    `Rcpp std::upper_bound` = bquote(upper_bound_pos(x, .(y_next)))
+    `Rcpp std::upper_bound` = bquote(upper_bound_pos(x, .(y_next))),
+    `bsearchtools ubNumeric - 1` = bquote(ubNumeric(x, .(y_next)) - 1)
   )
   if (is.null(upper_bound_pos)) calls$`Rcpp std::upper_bound` <- NULL
+  if (is.null(ubNumeric)) calls$`bsearchtools ubNumeric - 1` <- NULL
+  # Each lookup gives findInterval's position (maxLE's NULL as 0) for the
+  # first 1,000 values of the pool, before any timing: a fast wrong answer
+  # is no use.
+  for (name in setdiff(names(calls), c("pool index", "maxLE (floor: empty x)"))) {
+    got <- vapply(seq_len(1000), function(k) {
+      v <- eval(calls[[name]], list(k = k - 1L), environment())
+      if (is.null(v)) 0 else as.numeric(v)
+    }, 0)
+    if (!identical(got, as.numeric(findInterval(pool[1:1000], x))))
+      stop(sprintf("%s does not give findInterval's positions at n = %g", name, n))
+  }
   linear <- names(calls) %in% c("findInterval", "sum(x <= y)",
                                 "findInterval, checks skipped, Date x")
   reps <- pmin(ifelse(linear, max(1, 1e6 %/% n), 1000), 1000)
@@ -105,15 +131,11 @@ for (n in sizes) {
   message(sprintf("n = %g done", n))
 }
 results <- do.call(rbind, rows)
-write.csv(results, file.path(out_dir, "r-bench.csv"), row.names = FALSE)
 
 net <- function(m, size) results$net_ns[results$method == m & results$n == size]
 bytes <- function(m, size) results$mem_alloc_bytes[results$method == m & results$n == size]
 ratio <- function(a, b, size) net(a, size) / net(b, size)
 small <- sizes[sizes <= 1e5]
-label_n <- function(n) ifelse(n >= 1e4 & log10(n) == round(log10(n)),
-                              sprintf("10^%d", as.integer(round(log10(n)))),
-                              format(n, scientific = FALSE, trim = TRUE))
 ns <- label_n(sizes)
 date_kernel <- "findInterval, checks skipped, Date x"
 targets <- data.frame(
@@ -127,6 +149,8 @@ targets <- data.frame(
     sprintf("sum(x <= y) / maxLE at n = %s (want > 1)", ns[sizes >= 100]),
     if (!is.null(upper_bound_pos))
       sprintf("Rcpp / maxLE at n = %s (want > 1)", ns),
+    if (!is.null(ubNumeric))
+      sprintf("bsearchtools ubNumeric - 1 / maxLE at n = %s", ns),
     sprintf("maxLE bytes allocated per call, Date x too (want <= %d, the result's own size)",
             result_size)),
   value = c(
@@ -139,15 +163,12 @@ targets <- data.frame(
     vapply(sizes[sizes >= 100], function(s) ratio("sum(x <= y)", "maxLE", s), 0),
     if (!is.null(upper_bound_pos))
       vapply(sizes, function(s) ratio("Rcpp std::upper_bound", "maxLE", s), 0),
+    if (!is.null(ubNumeric))
+      vapply(sizes, function(s) ratio("bsearchtools ubNumeric - 1", "maxLE", s), 0),
     max(results$mem_alloc_bytes[results$method %in% c("maxLE", "maxLE, Date x")])))
 
-cpu <- sub(".*: ", "", grep("^model name", readLines("/proc/cpuinfo"), value = TRUE)[1])
-about <- sprintf("%s, %s, %s", cpu, R.version.string, format(Sys.Date()))
+about <- about_run()
 
-fmt <- function(v) formatC(v, format = "fg", digits = 3, big.mark = ",")
-row_md <- function(cells) paste("|", paste(cells, collapse = " | "), "|")
-head_md <- function(first, cols)
-  c(row_md(c(first, cols)), paste0("|---|", paste(rep("---:|", length(cols)), collapse = "")))
 # one row per method, one column per n, in the order of the calls
 wide <- function(column, methods = unique(results$method)) {
   vapply(methods, function(m) {
@@ -169,12 +190,12 @@ md <- c(paste("Median time per call in ns, less the pool index row (shown as mea
         wide("mem_alloc_bytes", setdiff(unique(results$method), "pool index")),
         "", "| ratio | measured |", "|---|---:|",
         sprintf("| %s | %s |", targets$target, formatC(targets$value, digits = 3, format = "g")))
-writeLines(md, file.path(out_dir, "r-bench.md"))
 
 # The package README's short table: the lookups a user compares, at four sizes.
 short_sizes <- intersect(c(10, 1e3, 1e5, 1e7), sizes)
-short_methods <- c("maxLE", "findInterval", "findInterval, checks skipped",
-                   "maxLE, Date x", date_kernel)
+short_methods <- intersect(c("maxLE", "findInterval", "findInterval, checks skipped",
+                             "bsearchtools ubNumeric - 1", "maxLE, Date x", date_kernel),
+                           unique(results$method))
 # Each cell is the time per call in ns and, but for maxLE's own row, its
 # ratio to maxLE's time at that n, since a slow spell shifts a whole column.
 short_cell <- function(m, s) {
@@ -191,33 +212,34 @@ short <- c(
              fmt(bytes(m, max(short_sizes))))), ""),
   "", sprintf("`bash bench/run-r.sh`; %s.", about))
 
-# Replaces what lies between the file's marker comments; a file without
-# them is left alone.
-fill <- function(path, marker, lines) {
-  if (!file.exists(path)) return(message("not found: ", path))
-  old <- readLines(path)
-  begin <- which(old == sprintf("<!-- %s: begin -->", marker))
-  end <- which(old == sprintf("<!-- %s: end -->", marker))
-  if (length(begin) != 1 || length(end) != 1 || end < begin)
-    return(message("no ", marker, " markers in ", path, ": left alone"))
-  writeLines(c(old[seq_len(begin)], "", lines, "", old[end:length(old)]), path)
+draw <- function(path) {
+  png_device(path, width = 900, height = 600, res = 110)
+  methods <- setdiff(unique(results$method), "pool index")
+  cols <- c(seq_len(8), "darkorange", "purple", "brown")[seq_along(methods)]
+  plot_ns <- pmax(results$net_ns, 1)
+  plot(range(sizes), range(plot_ns[results$method != "pool index"]), log = "xy", type = "n",
+       xlab = "n (length of x)", ylab = "time per call, ns (log)",
+       main = "One lookup per call, less the loop's own cost", sub = about, cex.sub = 0.7)
+  for (m in methods) {
+    sel <- results$method == m
+    lines(results$n[sel], plot_ns[sel], type = "b", col = cols[match(m, methods)],
+          pch = match(m, methods), lwd = 2)
+  }
+  legend("topleft", methods, col = cols, pch = seq_along(methods), lwd = 2, bty = "n", cex = 0.8)
+  invisible(dev.off())
 }
-fill(file.path(bench_dir, "README.md"), "r-bench", md)
-fill(file.path(bench_dir, "..", "README.md"), "r-bench-summary", short)
 
-png(file.path(fig_dir, "r-bench.png"), width = 900, height = 600, res = 110)
-methods <- setdiff(unique(results$method), "pool index")
-cols <- c(seq_len(8), "darkorange", "purple", "brown")[seq_along(methods)]
-plot_ns <- pmax(results$net_ns, 1)
-plot(range(sizes), range(plot_ns[results$method != "pool index"]), log = "xy", type = "n",
-     xlab = "n (length of x)", ylab = "time per call, ns (log)",
-     main = "One lookup per call, less the loop's own cost", sub = about, cex.sub = 0.7)
-for (m in methods) {
-  sel <- results$method == m
-  lines(results$n[sel], plot_ns[sel], type = "b", col = cols[match(m, methods)],
-        pch = match(m, methods), lwd = 2)
+if (quick) {
+  path <- file.path(tempdir(), "r-bench.png")
+  draw(path)
+  message("a quick check: nothing written (the plot was drawn in ", path, ")")
+} else {
+  dir.create(out_dir, showWarnings = FALSE)
+  dir.create(fig_dir, showWarnings = FALSE)
+  write.csv(results, file.path(out_dir, "r-bench.csv"), row.names = FALSE)
+  writeLines(md, file.path(out_dir, "r-bench.md"))
+  fill(file.path(bench_dir, "README.md"), "r-bench", md)
+  fill(file.path(bench_dir, "..", "README.md"), "r-bench-summary", short)
+  draw(file.path(fig_dir, "r-bench.png"))
 }
-legend("topleft", methods, col = cols, pch = seq_along(methods), lwd = 2, bty = "n", cex = 0.8)
-invisible(dev.off())
-
 writeLines(md)

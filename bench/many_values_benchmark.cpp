@@ -1,14 +1,31 @@
 // Many values searched over one vector: quorvel::max_le_each against loops
 // of one search per value (quorvel::max_le, std::upper_bound, the branchless
-// search with prefetch) and, for sorted values, a search that gallops from
-// the previous answer, as R's findInterval() does. m = 2^20 values, random
-// and then sorted, n from 8 to 2^27 (every power of two). Each timed call
-// searches all m values; the methods take turns, in a rotating order, so
-// that a slow spell on a shared machine hits them alike, and the median of
-// the repetitions is kept. Prints ns per value, the ratios, and how they
-// stand against the package's targets (which never fail the run).
+// search with prefetch) and, where the values are sorted or partly sorted, a
+// search that gallops from the previous answer, as R's findInterval() does.
 //
-//   many_values_benchmark [largest n] [repetitions]
+// m = 2^20 values per call, in four orders: random; sorted; nearly sorted
+// (sorted, then 10% of the positions, chosen at random, shuffled among
+// themselves); sorted in blocks of 64 (each block of 64 consecutive values
+// ascends, the blocks are independent). The lengths n run from 8 to 2^26:
+// for each k, 2^k, 2^k + 2^k/3 (rounded down: 10, 21, 42, 85, ..., the
+// lengths whose n - 1 lacks every other bit) and 3 * 2^(k-1) (12, 24, 48,
+// ..., n - 1 with its low bits set); for random values also every n from 8
+// to 63. At each n, each (order, method) pair is one job; in each round the
+// jobs take turns, starting one further on than in the round before, so
+// that a slow spell on a shared machine hits them alike, and the median
+// over the rounds is kept.
+//
+// Every method is checked against the max_le loop before any timing (and
+// max_le_each also on unsorted vectors and NaN, where it must still give
+// max_le's answers), and every timed call's answers are compared with the
+// max_le loop's. The galloping search is only meant for ascending x without
+// NaN, which the timed x is. Prints ns per value and ratios per order, then
+// the package's targets with the worst measured ratio over each one's range
+// of n (a missed target never fails the run).
+//
+//   many_values_benchmark [largest n] [rounds] [--csv=PATH]
+//
+// --csv=PATH also writes every median as order,n,method,ns_per_value.
 #include <quorvel/last_not_greater.h>
 #include "branchless_search.h"
 
@@ -18,7 +35,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,6 +45,7 @@
 namespace {
 
 constexpr std::size_t m = std::size_t{1} << 20;
+constexpr std::size_t block = 64;
 
 using Method = void (*)(const double *x, int n, const double *ys, std::size_t m, int *out);
 
@@ -104,51 +124,97 @@ void gallop_loop(const double *x, int n, const double *ys, std::size_t m, int *o
         out[k] = a = gallop(x, n, ys[k], a);
 }
 
-struct Named {
-    const char *name;
-    Method run;
-};
+// The methods, in the order of the tables' columns. The galloping search
+// is timed on the orders that have ascending runs only.
+enum { EACH, MAX_LE, UPPER_BOUND, BRANCHLESS, GALLOP, METHODS };
+const char *const method_names[METHODS] = {"each", "max_le", "upper_bound", "branchless",
+                                           "gallop"};
+const Method methods[METHODS] = {each, max_le_loop, upper_bound_loop, branchless_loop,
+                                 gallop_loop};
 
-const std::vector<Named> random_methods = {{"each", each},
-                                {"max_le", max_le_loop},
-                                {"upper_bound", upper_bound_loop},
-                                {"branchless", branchless_loop}};
-const std::vector<Named> sorted_methods = {{"each", each},
-                                {"max_le", max_le_loop},
-                                {"upper_bound", upper_bound_loop},
-                                {"branchless", branchless_loop},
-                                {"gallop", gallop_loop}};
+enum { RANDOM, SORTED, NEARLY, BLOCKS, ORDERS };
+const char *const order_names[ORDERS] = {"random", "sorted", "nearly sorted", "blocks of 64"};
 
-// Every method answers as max_le_each does, on every length up to 300, for
-// random values (with ties, values beyond both ends and infinities) and the
-// same values sorted; the galloping one is checked on the sorted ones only.
-// A timing of a wrong method is no use, so a disagreement stops the run.
+bool timed(int order, int method) { return method != GALLOP || order != RANDOM; }
+
+// The values in each order, from the same random values.
+std::vector<std::vector<double>> in_orders(const std::vector<double> &random, std::mt19937_64 &rng)
+{
+    std::vector<std::vector<double>> v(ORDERS, random);
+    std::sort(v[SORTED].begin(), v[SORTED].end());
+    v[NEARLY] = v[SORTED];
+    std::vector<std::size_t> pos(random.size());
+    std::iota(pos.begin(), pos.end(), std::size_t{0});
+    std::shuffle(pos.begin(), pos.end(), rng);
+    pos.resize(random.size() / 10); // 10% of the positions, at random
+    std::vector<double> picked;
+    for (std::size_t p : pos)
+        picked.push_back(v[NEARLY][p]);
+    std::shuffle(picked.begin(), picked.end(), rng);
+    for (std::size_t k = 0; k < pos.size(); ++k)
+        v[NEARLY][pos[k]] = picked[k];
+    for (std::size_t b = 0; b < random.size(); b += block)
+        std::sort(v[BLOCKS].begin() + b, v[BLOCKS].begin() + std::min(b + block, random.size()));
+    return v;
+}
+
+// Every method answers as the max_le loop does, on every length up to 300
+// and the lengths next to powers of two up to 2^12 + 1, for values in the
+// four orders (with ties, values beyond both ends and infinities); and
+// max_le_each does also on vectors out of order and with NaN, in x and in
+// the values, where the others are not meant to work. A timing of a wrong
+// method is no use, so a disagreement stops the run.
 bool methods_agree()
 {
     std::mt19937_64 rng(1);
     std::uniform_int_distribution<int> small(0, 20);
     std::uniform_real_distribution<double> wide(-1.0, 21.0);
     const double inf = std::numeric_limits<double>::infinity();
-    for (int n = 0; n <= 300; ++n) {
-        std::vector<double> x(n), ys(200);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<int> lengths;
+    for (int n = 0; n <= 300; ++n)
+        lengths.push_back(n);
+    for (int p = 512; p <= 4096; p *= 2)
+        for (int n : {p - 1, p, p + 1, p + p / 3, p + p / 2})
+            lengths.push_back(n);
+    for (int n : lengths) {
+        std::vector<double> x(n), ys(256);
         for (double &v : x)
             v = small(rng);
         std::sort(x.begin(), x.end());
         for (std::size_t k = 0; k < ys.size(); ++k)
             ys[k] = k % 3 == 0 ? std::floor(wide(rng)) : wide(rng); // ties on every third
-        ys[0] = -inf, ys[1] = inf;
-        for (int sorted = 0; sorted <= 1; ++sorted) {
-            if (sorted)
-                std::sort(ys.begin(), ys.end());
-            std::vector<int> want(ys.size()), got(ys.size());
-            each(x.data(), n, ys.data(), ys.size(), want.data());
-            for (const Named &method : sorted ? sorted_methods : random_methods) {
-                method.run(x.data(), n, ys.data(), ys.size(), got.data());
+        ys[5] = -inf, ys[17] = inf;
+        const std::vector<std::vector<double>> orders = in_orders(ys, rng);
+        std::vector<int> want(ys.size()), got(ys.size());
+        for (int order = 0; order < ORDERS; ++order) {
+            const double *v = orders[order].data();
+            max_le_loop(x.data(), n, v, ys.size(), want.data());
+            for (int method = 0; method < METHODS; ++method) {
+                if (!timed(order, method))
+                    continue;
+                methods[method](x.data(), n, v, ys.size(), got.data());
                 if (got != want) {
-                    std::fprintf(stderr, "%s disagrees with max_le_each at n = %d (%s values)\n",
-                                 method.name, n, sorted ? "sorted" : "random");
+                    std::fprintf(stderr, "%s disagrees with the max_le loop at n = %d (%s values)\n",
+                                 method_names[method], n, order_names[order]);
                     return false;
                 }
+            }
+        }
+        // max_le_each on any input: x out of order, NaN in x and in the values.
+        std::vector<double> hostile = x, values = orders[BLOCKS];
+        std::shuffle(hostile.begin(), hostile.begin() + n / 2, rng);
+        for (std::size_t k = 0; k < hostile.size(); k += 7)
+            hostile[k] = nan;
+        for (std::size_t k = 3; k < values.size(); k += 11)
+            values[k] = nan;
+        for (const std::vector<double> *xs : {&x, &hostile}) {
+            max_le_loop(xs->data(), n, values.data(), values.size(), want.data());
+            each(xs->data(), n, values.data(), values.size(), got.data());
+            if (got != want) {
+                std::fprintf(stderr, "each disagrees with the max_le loop at n = %d (%s)\n", n,
+                             xs == &x ? "NaN values" : "x out of order, with NaN");
+                return false;
             }
         }
     }
@@ -162,158 +228,260 @@ double median(std::vector<double> v)
     return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
 }
 
-// ns per value of each method, the median over the repetitions. The methods
-// take turns, starting one further on in each repetition; each call's
-// answers are compared with max_le_each's, outside the timing.
-std::vector<double> time_methods(const std::vector<Named> &methods, const std::vector<double> &x,
-                                 const std::vector<double> &ys, int repetitions, bool &all_agree)
+struct Row {
+    long long n;
+    bool all_orders;                 // false: random values only (the dense small lengths)
+    double ns[ORDERS][METHODS] = {}; // ns per value, the median; 0 where not timed
+};
+
+// One row: at this n, every (order, method) job, in rounds that rotate the
+// jobs' order; each call's answers are compared with the max_le loop's,
+// outside the timing.
+Row time_row(long long n, bool all_orders, const std::vector<std::vector<double>> &ys, int rounds,
+             std::mt19937_64 &rng, bool &all_agree)
 {
-    const int n = static_cast<int>(x.size());
-    const std::size_t K = methods.size();
-    std::vector<int> want(m), got(m);
-    each(x.data(), n, ys.data(), m, want.data());
-    std::vector<std::vector<double>> ns(K);
-    for (int r = 0; r < repetitions; ++r) {
-        for (std::size_t t = 0; t < K; ++t) {
-            const std::size_t i = (r + t) % K;
+    // Ascending doubles spread over [0, 1) like sorted uniform ones: one per
+    // stratum of width 1/n, made in O(n) rather than sorted.
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<double> x(n);
+    for (long long i = 0; i < n; ++i)
+        x[i] = (i + unit(rng)) / n;
+    const int len = static_cast<int>(n);
+    struct Job {
+        int order, method;
+    };
+    std::vector<Job> jobs;
+    std::vector<std::vector<int>> want(ORDERS);
+    for (int order = 0; order < ORDERS; ++order) {
+        if (order != RANDOM && !all_orders)
+            continue;
+        want[order].resize(m);
+        max_le_loop(x.data(), len, ys[order].data(), m, want[order].data());
+        for (int method = 0; method < METHODS; ++method)
+            if (timed(order, method))
+                jobs.push_back({order, method});
+    }
+    std::vector<int> got(m);
+    std::vector<std::vector<double>> ns(jobs.size());
+    for (int r = 0; r < rounds; ++r) {
+        for (std::size_t t = 0; t < jobs.size(); ++t) {
+            const std::size_t j = (r + t) % jobs.size();
+            const Job job = jobs[j];
             const auto start = std::chrono::steady_clock::now();
-            methods[i].run(x.data(), n, ys.data(), m, got.data());
+            methods[job.method](x.data(), len, ys[job.order].data(), m, got.data());
             const auto stop = std::chrono::steady_clock::now();
-            ns[i].push_back(std::chrono::duration<double, std::nano>(stop - start).count() / m);
-            if (got != want) {
-                std::fprintf(stderr, "%s disagrees with max_le_each at n = %d\n", methods[i].name, n);
+            ns[j].push_back(std::chrono::duration<double, std::nano>(stop - start).count() / m);
+            if (got != want[job.order]) {
+                std::fprintf(stderr, "%s disagrees with the max_le loop at n = %lld (%s values)\n",
+                             method_names[job.method], n, order_names[job.order]);
                 all_agree = false;
             }
         }
     }
-    std::vector<double> medians;
-    for (const std::vector<double> &v : ns)
-        medians.push_back(median(v));
-    return medians;
+    Row row{n, all_orders};
+    for (std::size_t j = 0; j < jobs.size(); ++j)
+        row.ns[jobs[j].order][jobs[j].method] = median(ns[j]);
+    return row;
 }
 
-struct Row {
-    long long n;
-    std::vector<double> random, sorted; // ns per value, in the order of the method lists
-};
-
-// The worst (largest) ratio over the rows with n in [lo, hi], and its n
-// (0 when no row is in the range).
-struct Worst {
-    double ratio = -std::numeric_limits<double>::infinity();
-    long long n = 0;
-};
-
-template <class Ratio>
-Worst worst(const std::vector<Row> &rows, long long lo, long long hi, Ratio ratio)
+// From 1024 on, 2^k as "2^k", 2^k + 2^k/3 as "2^k+1/3" and 3 * 2^(k-1) as
+// "1.5*2^k"; anything else as the number.
+std::string label(long long n)
 {
-    Worst w;
-    for (const Row &row : rows)
-        if (row.n >= lo && row.n <= hi && ratio(row) > w.ratio)
-            w = {ratio(row), row.n};
-    return w;
+    for (int k = 10; k < 62; ++k) {
+        const long long p = 1LL << k;
+        if (n == p)
+            return "2^" + std::to_string(k);
+        if (n == p + p / 3)
+            return "2^" + std::to_string(k) + "+1/3";
+        if (n == 3 * (p / 2))
+            return "1.5*2^" + std::to_string(k);
+    }
+    return std::to_string(n);
 }
 
-std::string log2_of(long long n)
+// A ratio column of a table: its heading and its value in a row.
+struct Ratio {
+    const char *heading;
+    double (*of)(const double *t); // t: the row's ns per value for one order
+};
+
+double loop_min(double a, double b) { return std::min(a, b); }
+
+void print_table(const std::vector<Row> &rows, int order, const std::vector<Ratio> &ratios)
 {
-    int e = 0;
-    while ((1LL << e) < n)
-        ++e;
-    return (1LL << e) == n ? "2^" + std::to_string(e) : std::to_string(n);
+    std::printf("\n%s values, ns per value\n%10s", order_names[order], "n");
+    for (int method = 0; method < METHODS; ++method)
+        if (timed(order, method))
+            std::printf(" %11s", method_names[method]);
+    for (const Ratio &r : ratios)
+        std::printf(" %15s", r.heading);
+    std::printf("\n");
+    for (const Row &row : rows) {
+        if (order != RANDOM && !row.all_orders)
+            continue;
+        const double *t = row.ns[order];
+        std::printf("%10lld", row.n);
+        for (int method = 0; method < METHODS; ++method)
+            if (timed(order, method))
+                std::printf(" %11.2f", t[method]);
+        for (const Ratio &r : ratios)
+            std::printf(" %15.3f", r.of(t));
+        std::printf("\n");
+    }
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const long long largest = argc > 1 ? std::atoll(argv[1]) : 1LL << 27;
-    const int repetitions = argc > 2 ? std::atoi(argv[2]) : 5;
+    long long largest = 1LL << 26;
+    int rounds = 7;
+    const char *csv = nullptr;
+    int positional = 0;
+    for (int a = 1; a < argc; ++a) {
+        if (std::strncmp(argv[a], "--csv=", 6) == 0)
+            csv = argv[a] + 6;
+        else if (positional++ == 0)
+            largest = std::atoll(argv[a]);
+        else
+            rounds = std::atoi(argv[a]);
+    }
+    if (largest > std::numeric_limits<int>::max() || largest < 8 || rounds < 1) {
+        std::fprintf(stderr, "usage: many_values_benchmark [largest n, 8 to 2^31 - 1] [rounds] "
+                             "[--csv=PATH]\n");
+        return 2;
+    }
     if (!methods_agree())
         return 1;
     const auto begun = std::chrono::steady_clock::now();
 
     std::mt19937_64 rng(7);
-    std::uniform_real_distribution<double> unit(0.0, 1.0), wide(-0.01, 1.01);
+    std::uniform_real_distribution<double> wide(-0.01, 1.01); // some values beyond both ends
     std::vector<double> random_ys(m);
     for (double &v : random_ys)
         v = wide(rng);
-    std::vector<double> sorted_ys = random_ys;
-    std::sort(sorted_ys.begin(), sorted_ys.end());
+    const std::vector<std::vector<double>> ys = in_orders(random_ys, rng);
+
+    // The lengths: 2^k, 2^k + 2^k/3 and 3 * 2^(k-1) in all four orders, and
+    // for random values every other n from 8 to 63.
+    std::vector<std::pair<long long, bool>> lengths;
+    for (long long p = 8; p <= largest; p *= 2)
+        for (long long n : {p, p + p / 3, 3 * (p / 2)})
+            if (n <= largest)
+                lengths.push_back({n, true});
+    for (long long n = 8; n <= std::min(63LL, largest); ++n)
+        if (std::find_if(lengths.begin(), lengths.end(),
+                         [n](const std::pair<long long, bool> &l) { return l.first == n; }) ==
+            lengths.end())
+            lengths.push_back({n, false});
+    std::sort(lengths.begin(), lengths.end());
 
     bool all_agree = true;
     std::vector<Row> rows;
-    for (long long n = 8; n <= largest; n *= 2) {
-        // Ascending doubles spread over [0, 1) like sorted uniform ones: one
-        // per stratum of width 1/n, made in O(n) rather than sorted.
-        std::vector<double> x(n);
-        for (long long i = 0; i < n; ++i)
-            x[i] = (i + unit(rng)) / n;
-        Row row{n, time_methods(random_methods, x, random_ys, repetitions, all_agree),
-                time_methods(sorted_methods, x, sorted_ys, repetitions, all_agree)};
-        rows.push_back(row);
-        std::fprintf(stderr, "n = %lld done\n", n);
+    for (const auto &l : lengths) {
+        const auto started = std::chrono::steady_clock::now();
+        rows.push_back(time_row(l.first, l.second, ys, rounds, rng, all_agree));
+        std::fprintf(stderr, "n = %lld done (%.1f s)\n", l.first,
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
+                         .count());
     }
 
-    std::printf("m = %zu values per call, median of %d repetitions, ns per value\n\n", m,
-                repetitions);
-    std::printf("random values\n%10s %8s %10s %14s %13s %11s %11s %9s\n", "n", "each_ns",
-                "max_le_ns", "upper_bound_ns", "branchless_ns", "each/max_le", "each/brless",
-                "each/min");
-    for (const Row &r : rows) {
-        const double *t = r.random.data();
-        std::printf("%10lld %8.2f %10.2f %14.2f %13.2f %11.3f %11.3f %9.3f\n", r.n, t[0], t[1],
-                    t[2], t[3], t[0] / t[1], t[0] / t[3], t[0] / std::min(t[1], t[3]));
-    }
-    std::printf("\nsorted values\n%10s %8s %10s %14s %13s %9s %11s %11s\n", "n", "each_ns",
-                "max_le_ns", "upper_bound_ns", "branchless_ns", "gallop_ns", "each/max_le",
-                "gallop/each");
-    for (const Row &r : rows) {
-        const double *t = r.sorted.data();
-        std::printf("%10lld %8.2f %10.2f %14.2f %13.2f %9.2f %11.3f %11.3f\n", r.n, t[0], t[1],
-                    t[2], t[3], t[4], t[0] / t[1], t[4] / t[0]);
-    }
+    std::printf("m = %zu values per call, median of %d rounds, ns per value; n = 2^k, "
+                "2^k + 2^k/3 and 3 * 2^(k-1) up to %lld, and for random values every n "
+                "from 8 to 63\n",
+                m, rounds, largest);
+    print_table(rows, RANDOM,
+                {{"each/max_le", [](const double *t) { return t[EACH] / t[MAX_LE]; }},
+                 {"each/branchless", [](const double *t) { return t[EACH] / t[BRANCHLESS]; }},
+                 {"each/min_loop",
+                  [](const double *t) { return t[EACH] / loop_min(t[MAX_LE], t[BRANCHLESS]); }}});
+    print_table(rows, SORTED,
+                {{"each/max_le", [](const double *t) { return t[EACH] / t[MAX_LE]; }},
+                 {"each/upper_bnd", [](const double *t) { return t[EACH] / t[UPPER_BOUND]; }},
+                 {"each/gallop", [](const double *t) { return t[EACH] / t[GALLOP]; }}});
+    print_table(rows, NEARLY,
+                {{"each/max_le", [](const double *t) { return t[EACH] / t[MAX_LE]; }},
+                 {"each/gallop", [](const double *t) { return t[EACH] / t[GALLOP]; }},
+                 {"each/min_mx_gl",
+                  [](const double *t) { return t[EACH] / loop_min(t[MAX_LE], t[GALLOP]); }}});
+    print_table(rows, BLOCKS,
+                {{"each/max_le", [](const double *t) { return t[EACH] / t[MAX_LE]; }},
+                 {"each/gallop", [](const double *t) { return t[EACH] / t[GALLOP]; }}});
 
+    // The targets, each the worst (largest) ratio over the timed lengths in
+    // its range.
     struct Target {
         const char *what;
+        int order;
         long long lo, hi;
-        double aim; // 0: reported, no aim
-        double (*ratio)(const Row &);
+        double aim;
+        double (*ratio)(const double *t);
     };
     const long long all = std::numeric_limits<long long>::max();
-    const Target targets[] = {
-        {"random, n >= 2^22: each / max_le loop <= 0.25", 1LL << 22, all, 0.25,
-         [](const Row &r) { return r.random[0] / r.random[1]; }},
-        {"random, n >= 2^22: each / branchless loop <= 0.5", 1LL << 22, all, 0.5,
-         [](const Row &r) { return r.random[0] / r.random[3]; }},
-        {"random, 2^17 <= n <= 2^21: each / max_le loop <= 0.5", 1LL << 17, 1LL << 21, 0.5,
-         [](const Row &r) { return r.random[0] / r.random[1]; }},
-        {"random, n <= 2^16: each / min(max_le, branchless) <= 1", 0, 1LL << 16, 1.0,
-         [](const Row &r) { return r.random[0] / std::min(r.random[1], r.random[3]); }},
-        {"sorted, every n: each / max_le loop <= 1", 0, all, 1.0,
-         [](const Row &r) { return r.sorted[0] / r.sorted[1]; }},
-        {"sorted, every n: gallop / each (beside it, no aim)", 0, all, 0,
-         [](const Row &r) { return r.sorted[4] / r.sorted[0]; }},
+    const auto min_loops = [](const double *t) {
+        return t[EACH] / loop_min(t[MAX_LE], t[BRANCHLESS]);
     };
-    std::printf("\n%-56s | %-28s | %s\n", "target", "measured (worst, at n)", "met?");
+    const auto of_max_le = [](const double *t) { return t[EACH] / t[MAX_LE]; };
+    const auto of_gallop = [](const double *t) { return t[EACH] / t[GALLOP]; };
+    const Target targets[] = {
+        {"random, 8 to 63: each / min(max_le, branchless) <= 1.0", RANDOM, 8, 63, 1.0, min_loops},
+        {"random, 64 to 2^16: each / min(max_le, branchless) <= 0.75", RANDOM, 64, 1LL << 16, 0.75,
+         min_loops},
+        {"random, >= 2^22: each / max_le <= 0.25", RANDOM, 1LL << 22, all, 0.25, of_max_le},
+        {"sorted, 8 to 2^16: each / gallop <= 0.6", SORTED, 8, 1LL << 16, 0.6, of_gallop},
+        {"sorted, 2^17 to 2^22: each / gallop <= 0.8", SORTED, 1LL << 17, 1LL << 22, 0.8,
+         of_gallop},
+        {"sorted, 2^23 to 2^26: each / gallop <= 1.0", SORTED, 1LL << 23, 1LL << 26, 1.0,
+         of_gallop},
+        {"nearly sorted, every n: each / min(max_le, gallop) <= 1.0", NEARLY, 0, all, 1.0,
+         [](const double *t) { return t[EACH] / loop_min(t[MAX_LE], t[GALLOP]); }},
+        {"nearly sorted, >= 2^12: each / max_le <= 0.6", NEARLY, 1LL << 12, all, 0.6, of_max_le},
+        {"blocks of 64, every n: each / max_le <= 1.0", BLOCKS, 0, all, 1.0, of_max_le},
+    };
+    std::printf("\ntargets: the worst ratio over the lengths timed in each range\n");
+    std::printf("%-60s | %-30s | %s\n", "target", "measured: worst, at n (lengths)", "met?");
     for (const Target &t : targets) {
-        const Worst w = worst(rows, t.lo, t.hi, t.ratio);
-        char measured[64];
-        if (w.n == 0)
-            std::snprintf(measured, sizeof measured, "no n in this run");
-        else if (t.aim != 0)
-            std::snprintf(measured, sizeof measured, "%.3f at %s", w.ratio, log2_of(w.n).c_str());
-        else { // no aim: the range, best to worst
-            const Worst b = worst(rows, t.lo, t.hi, [&](const Row &r) { return -t.ratio(r); });
-            std::snprintf(measured, sizeof measured, "%.3f at %s to %.3f at %s", -b.ratio,
-                          log2_of(b.n).c_str(), w.ratio, log2_of(w.n).c_str());
+        double worst = -std::numeric_limits<double>::infinity();
+        long long at = 0;
+        int count = 0;
+        for (const Row &row : rows) {
+            if (row.n < t.lo || row.n > t.hi || (t.order != RANDOM && !row.all_orders))
+                continue;
+            ++count;
+            const double r = t.ratio(row.ns[t.order]);
+            if (r > worst)
+                worst = r, at = row.n;
         }
-        std::printf("%-56s | %-28s | %s\n", t.what, measured,
-                    w.n == 0 || t.aim == 0 ? "-" : w.ratio <= t.aim ? "yes" : "no");
+        char measured[64];
+        if (count == 0)
+            std::snprintf(measured, sizeof measured, "no n in this run");
+        else
+            std::snprintf(measured, sizeof measured, "%.3f at %s (%d)", worst, label(at).c_str(),
+                          count);
+        std::printf("%-60s | %-30s | %s\n", t.what, measured,
+                    count == 0 ? "-" : worst <= t.aim ? "met" : "missed");
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
     std::printf("\nthe timings took %.0f s\n", seconds);
     if (!all_agree)
-        std::printf("some method disagreed with max_le_each at a timed n (see above)\n");
-    return 0;
+        std::printf("some method disagreed with the max_le loop at a timed n (see above)\n");
+
+    if (csv) {
+        std::FILE *f = std::fopen(csv, "w");
+        if (!f) {
+            std::fprintf(stderr, "cannot write %s\n", csv);
+            return 1;
+        }
+        std::fprintf(f, "order,n,method,ns_per_value\n");
+        for (int order = 0; order < ORDERS; ++order)
+            for (const Row &row : rows)
+                for (int method = 0; method < METHODS; ++method)
+                    if (timed(order, method) && (order == RANDOM || row.all_orders))
+                        std::fprintf(f, "%s,%lld,%s,%.4f\n", order_names[order], row.n,
+                                     method_names[method], row.ns[order][method]);
+        std::fclose(f);
+    }
+    return all_agree ? 0 : 1;
 }

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds the two native benchmarks with the compiler and flags R uses for
 # package code (the C++17 ones: the benchmark library needs C++17) and runs
-# them, one after the other:
+# them, one after the other, then draws the many-values table with R:
 #   bash bench/run-native.sh                         # the full run
 #   bash bench/run-native.sh [largest n] [repetitions]  # a quick check
 # The full run writes bench/results/native-bench.txt (one search),
-# bench/results/native-bench-many.txt (many values) and both, with the run's
-# time, into the native section of bench/README.md. A quick check prints
-# its tables and writes nothing, so that it leaves the results as they were.
+# bench/results/native-bench-many.txt and native-many.csv (many values), the
+# picture bench/results/native-many.png, and all of it, with the run's time,
+# into the native section of bench/README.md. A quick check prints its
+# tables, draws the picture in its temporary directory (so that the drawing
+# is checked too) and writes nothing, so that it leaves the results as they
+# were.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bash "$here/../tools/install-deps.sh" libbenchmark-dev
@@ -23,16 +26,17 @@ $cxx $flags -I"$here/../inst/include" "$here/search_benchmark.cpp" -o "$out/sear
 $cxx $flags -I"$here/../inst/include" "$here/many_values_benchmark.cpp" -o "$out/many_values_benchmark"
 echo "flags: $flags"
 "$out/search_benchmark" "$@" | tee "$out/one.log"
-"$out/many_values_benchmark" "$@" | tee "$out/many.log"
+"$out/many_values_benchmark" "$@" --csv="$out/many.csv" | tee "$out/many.log"
+about="$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1), $($(R CMD config CXX17) --version | head -n 1), $(date -u +%F)"
+Rscript "$here/plot-native.R" "$out/many.csv" "$out/native-many.png" "bash bench/run-native.sh; $about"
 seconds=$(( $(date +%s) - started ))
 took="$((seconds / 60)) min $((seconds % 60)) s"
 echo "the run took $took"
 if [ $# -gt 0 ]; then
-  echo "a quick check: nothing written"
+  echo "a quick check: nothing written (the picture was drawn in a temporary directory)"
   exit 0
 fi
 
-about="$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1), $($(R CMD config CXX17) --version | head -n 1), $(date -u +%F)"
 mkdir -p "$here/results"
 {
   echo "$about"
@@ -44,9 +48,12 @@ mkdir -p "$here/results"
   echo "flags: $flags"
   cat "$out/many.log"
 } >"$here/results/native-bench-many.txt"
+cp "$out/many.csv" "$here/results/native-many.csv"
+cp "$out/native-many.png" "$here/results/native-many.png"
 
-# The native section of bench/README.md, between its markers: both tables,
-# and how long the whole run took.
+# The native section of bench/README.md, between its markers: the one-search
+# tables, the many-values targets, picture and tables, and how long the
+# whole run took.
 {
   echo
   echo "$about. The whole run, both programs, took $took."
@@ -57,10 +64,17 @@ mkdir -p "$here/results"
   sed -n '2,$p' "$here/results/native-bench.txt"
   echo '```'
   echo
-  echo "Many values (\`results/native-bench-many.txt\`):"
+  echo "Many values (\`results/native-bench-many.txt\`, the medians in \`results/native-many.csv\`),"
+  echo "the targets first, then the picture and the tables:"
   echo
   echo '```'
-  sed -n '3,$p' "$here/results/native-bench-many.txt"
+  sed -n '/^targets:/,$p' "$out/many.log"
+  echo '```'
+  echo
+  echo '![ns per value against n, one panel per order of the values](results/native-many.png)'
+  echo
+  echo '```'
+  sed -n '/^targets:/q;p' "$out/many.log"
   echo '```'
   echo
 } >"$out/section.md"
@@ -71,4 +85,4 @@ awk -v section="$out/section.md" '
   /<!-- native-bench: begin -->/ { skip = 1 }
 ' "$readme" >"$out/README.md"
 cp "$out/README.md" "$readme"
-echo "results written to bench/results/native-bench*.txt and bench/README.md"
+echo "results written to bench/results/native-bench*.txt, native-many.{csv,png} and bench/README.md"

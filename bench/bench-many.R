@@ -1,0 +1,209 @@
+# Many values at once from R: the fixture package's quorveltest::max_le_each
+# (the header's max_le_each behind one .Call) against what R users write
+# instead, m = 10^6 values per call, n = 10 to 10^7, values in three orders.
+# Each method is checked to give the same positions first. Writes
+# results/r-many.{csv,md}, the picture results/r-many.png, the tables into
+# README.md (this folder's) and a short table into the package's README.md,
+# each between its marker comments.
+#
+#   Rscript bench/bench-many.R            # the full run
+#   Rscript bench/bench-many.R --quick    # 10^5 values, n up to 10^5, 3 rounds:
+#                                         # prints, writes nothing
+args <- commandArgs(trailingOnly = TRUE)
+quick <- "--quick" %in% args
+bench_dir <- normalizePath(dirname(sub("^--file=", "",
+  grep("^--file=", commandArgs(FALSE), value = TRUE)[1])))
+source(file.path(bench_dir, "markdown.R"))
+out_dir <- file.path(bench_dir, "results")
+
+if (!requireNamespace("quorveltest", quietly = TRUE))
+  stop("the fixture package quorveltest is not installed (bash bench/run-r.sh installs it)")
+have_dt <- requireNamespace("data.table", quietly = TRUE)
+have_vctrs <- requireNamespace("vctrs", quietly = TRUE)
+if (have_dt) {
+  suppressPackageStartupMessages(library(data.table)) # J() and roll in DT[...], as a user has them
+} else message("data.table is not installed: its row is skipped")
+if (!have_vctrs) message("vctrs is not installed: its row is skipped")
+
+sizes <- if (quick) c(10, 1e3, 1e5) else c(10, 1e3, 1e5, 1e7)
+m <- if (quick) 1e5 else 1e6
+rounds <- if (quick) 3L else 11L
+orders <- c("random", "sorted", "nearly sorted")
+
+# As in bench.R: R 4.5's findInterval(checkSorted = FALSE, checkNA = FALSE)
+# comes down to this call of R's search kernel (R 4.2's, without checkNA).
+find_interval_unchecked <- function(y, vec)
+  .Internal(findInterval(as.double(vec), as.double(y), FALSE, FALSE, FALSE))
+
+set.seed(2)
+random <- runif(m, -0.01, 1.01) # some values beyond both ends of x
+sorted <- sort(random)
+nearly <- sorted # sorted, then 10% of the positions, at random, shuffled among themselves
+picked <- sample.int(m, m %/% 10)
+nearly[picked] <- nearly[sample(picked)]
+values <- list(random = random, sorted = sorted, `nearly sorted` = nearly)
+
+started <- Sys.time()
+rows <- list()
+setup <- list()
+for (n in sizes) {
+  x <- sort(runif(n))
+  # data.table keys its own copy of x once, as a user would before joining.
+  DT <- NULL
+  if (have_dt) {
+    t0 <- bench::hires_time()
+    DT <- data.table(x = x, key = "x")
+    setup[[length(setup) + 1]] <- data.frame(n = n, seconds = bench::hires_time() - t0)
+  }
+  methods <- list(
+    max_le_each = function(ys) quorveltest::max_le_each(x, ys),
+    findInterval = function(ys) findInterval(ys, x),
+    `findInterval, checks skipped` = function(ys) find_interval_unchecked(ys, x),
+    `.bincode - 1` = function(ys) .bincode(ys, c(-Inf, x, Inf), right = FALSE) - 1,
+    `data.table roll` = function(ys) {
+      w <- DT[J(ys), roll = TRUE, which = TRUE, mult = "last"]
+      w[is.na(w)] <- 0L
+      w
+    },
+    vctrs = function(ys) vctrs::vec_locate_matches(ys, x, condition = ">=", filter = "max",
+                                                   multiple = "last", no_match = 0L)$haystack
+  )
+  if (!have_dt) methods$`data.table roll` <- NULL
+  if (!have_vctrs) methods$vctrs <- NULL
+  # Every method gives findInterval's positions, in every order, before
+  # any timing: a fast wrong answer is no use.
+  for (o in orders) {
+    want <- findInterval(values[[o]], x)
+    for (name in names(methods)) {
+      got <- methods[[name]](values[[o]])
+      if (length(got) != m || !isTRUE(all(got == want)))
+        stop(sprintf("%s does not give findInterval's positions at n = %g (%s values)",
+                     name, n, o))
+    }
+  }
+  # Each (order, method) pair is a job; the rounds run all jobs in a fresh
+  # order each time, so that a slow spell on a shared machine hits them
+  # alike. The median is kept.
+  jobs <- expand.grid(method = names(methods), order = orders, stringsAsFactors = FALSE)
+  times <- matrix(NA_real_, rounds, nrow(jobs))
+  for (r in seq_len(rounds)) {
+    for (j in sample.int(nrow(jobs))) {
+      f <- methods[[jobs$method[j]]]
+      ys <- values[[jobs$order[j]]]
+      t0 <- bench::hires_time()
+      f(ys)
+      times[r, j] <- bench::hires_time() - t0
+    }
+  }
+  rows[[length(rows) + 1]] <- data.frame(
+    order = jobs$order, n = n, method = jobs$method,
+    ms_per_1e6 = apply(times, 2, median) * 1e3 * 1e6 / m, check.names = FALSE)
+  message(sprintf("n = %g done", n))
+  rm(DT)
+  invisible(gc())
+}
+results <- do.call(rbind, rows)
+method_names <- unique(results$method)
+ms <- function(o, meth, size) results$ms_per_1e6[results$order == o & results$method == meth &
+                                                 results$n == size]
+
+about <- about_run()
+threads <- if (have_dt) sprintf("; data.table with %d threads", data.table::getDTthreads()) else ""
+ns <- label_n(sizes)
+cell <- function(o, meth, size) {
+  if (meth == "max_le_each") return(fmt(ms(o, meth, size)))
+  sprintf("%s (%s×)", trimws(fmt(ms(o, meth, size))),
+          trimws(fmt(ms(o, meth, size) / ms(o, "max_le_each", size))))
+}
+took <- as.numeric(difftime(Sys.time(), started, units = "secs"))
+md <- c(sprintf(paste("ms per 10^6 values (m = %s per call, median of %d rounds), and in brackets",
+                      "the time over max_le_each's; %s%s. The checks and timings took %d min %d s."),
+                format(m, big.mark = ",", scientific = FALSE), rounds, about, threads,
+                as.integer(took %/% 60), as.integer(round(took %% 60))))
+for (o in orders)
+  md <- c(md, "", paste0("**", o, " values**"), "",
+          head_md("method", paste("n =", ns)),
+          vapply(method_names, function(meth)
+            row_md(c(meth, vapply(sizes, function(s) cell(o, meth, s), ""))), ""))
+if (length(setup))
+  md <- c(md, "", sprintf("data.table makes and keys its table of x once per n, outside the timings: %s.",
+                          paste(sprintf("%s ms at n = %s", trimws(fmt(1e3 * do.call(rbind, setup)$seconds)),
+                                        label_n(do.call(rbind, setup)$n)), collapse = ", ")))
+
+# The targets: max_le_each the fastest in every order at every n, and at
+# least 3 times as fast as findInterval on random values from n = 10^3.
+others <- setdiff(method_names, "max_le_each")
+target_rows <- list()
+for (o in orders) for (s in sizes) {
+  times_o <- vapply(others, function(meth) ms(o, meth, s), 0)
+  fastest <- names(which.min(times_o))
+  r <- min(times_o) / ms(o, "max_le_each", s)
+  target_rows[[length(target_rows) + 1]] <- data.frame(
+    target = sprintf("%s, n = %s: fastest other (%s) / max_le_each (want >= 1)",
+                     o, label_n(s), fastest), value = r, met = r >= 1)
+}
+for (s in sizes[sizes >= 1e3]) {
+  r <- ms("random", "findInterval", s) / ms("random", "max_le_each", s)
+  target_rows[[length(target_rows) + 1]] <- data.frame(
+    target = sprintf("random, n = %s: findInterval / max_le_each (want >= 3)", label_n(s)),
+    value = r, met = r >= 3)
+}
+targets <- do.call(rbind, target_rows)
+md <- c(md, "", "| target | measured | met? |", "|---|---:|---|",
+        sprintf("| %s | %s | %s |", targets$target, trimws(fmt(targets$value)),
+                ifelse(targets$met, "met", "missed")))
+
+# The package README's short table: every method at n = 10^3 and 10^7 in
+# each order.
+short_sizes <- intersect(c(1e3, 1e7), sizes)
+short_cols <- expand.grid(n = short_sizes, order = orders, stringsAsFactors = FALSE)
+short <- c(
+  head_md("many values: ms per 10^6 (× max_le_each)",
+          sprintf("%s, n = %s", short_cols$order, label_n(short_cols$n))),
+  vapply(method_names, function(meth)
+    row_md(c(if (meth == "max_le_each") "quorveltest::max_le_each (the header)" else meth,
+             mapply(function(o, s) cell(o, meth, s), short_cols$order, short_cols$n))), ""),
+  "", sprintf("`bash bench/run-r.sh`; m = 10^6 values per call, %s%s.", about, threads))
+
+draw <- function(path) {
+  png_device(path, width = 1500, height = 560, res = 110)
+  par(mfrow = c(1, 3), mar = c(4.2, 4.2, 2.5, 1), oma = c(2, 0, 0, 0))
+  cols <- c("black", "#D55E00", "#E69F00", "#56B4E9", "#009E73", "#CC79A7")
+  names(cols) <- c("max_le_each", "findInterval", "findInterval, checks skipped",
+                   ".bincode - 1", "data.table roll", "vctrs")
+  cols <- cols[method_names]
+  ylim <- range(results$ms_per_1e6) * c(1, 8) # room for the legend above the lines
+  for (o in orders) {
+    plot(range(sizes), ylim, log = "xy", type = "n", axes = FALSE,
+         xlab = "n, the length of x", ylab = "ms per 10^6 values (log)",
+         main = paste(o, "values"))
+    axis(1, at = sizes, labels = parse(text = ns))
+    axis(2, las = 1)
+    box()
+    for (meth in method_names) {
+      sel <- results$order == o & results$method == meth
+      lines(results$n[sel], results$ms_per_1e6[sel], type = "b", col = cols[meth],
+            pch = match(meth, method_names), lwd = if (meth == "max_le_each") 2.5 else 1.5)
+    }
+    legend("topleft", method_names, col = cols, pch = seq_along(method_names),
+           lwd = ifelse(method_names == "max_le_each", 2.5, 1.5), bty = "n", cex = 1)
+  }
+  mtext(sprintf("bash bench/run-r.sh; %s%s", about, threads), side = 1, outer = TRUE,
+        line = 0.5, cex = 0.7)
+  invisible(dev.off())
+}
+
+if (quick) {
+  path <- file.path(tempdir(), "r-many.png")
+  draw(path)
+  message("a quick check: nothing written (the picture was drawn in ", path, ")")
+} else {
+  dir.create(out_dir, showWarnings = FALSE)
+  write.csv(results, file.path(out_dir, "r-many.csv"), row.names = FALSE)
+  writeLines(md, file.path(out_dir, "r-many.md"))
+  draw(file.path(out_dir, "r-many.png"))
+  fill(file.path(bench_dir, "README.md"), "r-many", md)
+  fill(file.path(bench_dir, "..", "README.md"), "r-many-summary", short)
+}
+writeLines(md)
+writeLines(c("", short))

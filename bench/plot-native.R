@@ -1,0 +1,48 @@
+# Draws the many-values table of bench/many_values_benchmark.cpp: ns per
+# value against n, log-log, one panel per order of the values, one line per
+# method. Base graphics only, on the cairo png device where R has it (no X
+# display is needed).
+#
+#   Rscript bench/plot-native.R MEDIANS.csv OUT.png ["caption"]
+args <- commandArgs(trailingOnly = TRUE)
+stopifnot(length(args) >= 2)
+d <- read.csv(args[1], stringsAsFactors = FALSE)
+caption <- if (length(args) >= 3) args[3] else ""
+
+orders <- unique(d$order)
+methods <- c("each", "max_le", "upper_bound", "branchless", "gallop")
+labels <- c(each = "max_le_each", max_le = "max_le loop", upper_bound = "std::upper_bound loop",
+            branchless = "branchless loop", gallop = "galloping from the last answer")
+cols <- c(each = "black", max_le = "#D55E00", upper_bound = "#56B4E9", branchless = "#009E73",
+          gallop = "#CC79A7")
+lwds <- c(each = 2.5, max_le = 1.5, upper_bound = 1.5, branchless = 1.5, gallop = 1.5)
+pchs <- c(each = 19, max_le = 1, upper_bound = 2, branchless = 5, gallop = 6)
+
+type <- if (isTRUE(capabilities("cairo"))) "cairo" else getOption("bitmapType")
+png(args[2], width = 1400, height = 1050, res = 120, type = type)
+par(mfrow = c(2, 2), mar = c(4.2, 4.2, 2.5, 1), oma = c(if (nzchar(caption)) 2 else 0, 0, 0, 0))
+ylim <- range(d$ns_per_value[d$ns_per_value > 0])
+xlim <- range(d$n)
+powers <- 2^seq(0, 40, by = 2)
+for (o in orders) {
+  s <- d[d$order == o, ]
+  plot(xlim, ylim, log = "xy", type = "n", axes = FALSE, xlab = "n, the length of x",
+       ylab = "ns per value (log)", main = paste(o, "values"))
+  at <- powers[powers >= xlim[1] / 2 & powers <= xlim[2] * 2]
+  axis(1, at = at, labels = parse(text = paste0("2^", log2(at))))
+  axis(2, las = 1)
+  box()
+  abline(v = at, h = axTicks(2), col = "grey90")
+  present <- intersect(methods, unique(s$method))
+  for (m in present) {
+    sm <- s[s$method == m, ]
+    sm <- sm[order(sm$n), ]
+    lines(sm$n, sm$ns_per_value, col = cols[m], lwd = lwds[m])
+    points(sm$n, sm$ns_per_value, col = cols[m], pch = pchs[m], cex = 0.5)
+  }
+  legend("topleft", labels[present], col = cols[present], lwd = lwds[present],
+         pch = pchs[present], bty = "n", cex = 0.85)
+}
+if (nzchar(caption))
+  mtext(caption, side = 1, outer = TRUE, line = 0.5, cex = 0.75)
+invisible(dev.off())
