@@ -9,7 +9,8 @@
 args <- commandArgs(trailingOnly = TRUE)
 stopifnot(length(args) == 2)
 pkg <- normalizePath(args[1], mustWork = TRUE)
-dest <- args[2]
+dir.create(args[2], recursive = TRUE, showWarnings = FALSE)
+dest <- normalizePath(args[2], mustWork = TRUE)
 
 figures <- file.path(pkg, "vignettes", "articles", "bench-figures")
 dir.create(figures, recursive = TRUE, showWarnings = FALSE)
@@ -22,7 +23,7 @@ cat("benchmark pictures:", basename(pictures), "\n")
 # published, and fails offline.
 options(pkgdown.internet = FALSE)
 withCallingHandlers(
-  pkgdown::build_site(pkg, override = list(destination = normalizePath(dest)),
+  pkgdown::build_site(pkg, override = list(destination = dest),
                       preview = FALSE, new_process = FALSE, install = FALSE),
   warning = function(w) stop("pkgdown warned: ", conditionMessage(w), call. = FALSE)
 )
