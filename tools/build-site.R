@@ -78,6 +78,6 @@ for (page in list.files(dest, pattern = "\\.html$", recursive = TRUE)) {
   fixed <- sub(mathjax, "\001", fixed, ignore.case = TRUE)
   fixed <- sub("\001", katex_tags, gsub(mathjax, "", fixed, ignore.case = TRUE), fixed = TRUE)
   if (!identical(fixed, html)) writeLines(html <- fixed, file, useBytes = TRUE)
-  if (grepl("file://|mathjax", html, ignore.case = TRUE)) left <- c(left, page)
+  if (grepl('(src|href)="(file:|[^"]*mathjax)', html, ignore.case = TRUE)) left <- c(left, page)
 }
-if (length(left)) stop("pages still refer to MathJax or file:// paths: ", paste(left, collapse = ", "))
+if (length(left)) stop("pages still load MathJax or file:// paths: ", paste(left, collapse = ", "))
