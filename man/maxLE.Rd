@@ -11,13 +11,16 @@
 maxLE(x, y)
 }
 \arguments{
-  \item{x}{a double vector (\code{is.double(x)} is \code{TRUE}) whose
-    elements are in ascending (non-decreasing) order, of any length from 0
-    to \eqn{2^{31} - 1}{2^31 - 1}. The order is the caller's promise and is
-    not checked: for a vector that is not in order the answer is
-    unspecified, though no element outside the vector is ever read. Any
-    other type is an error; an integer vector must be converted with
-    \code{as.double} first.}
+  \item{x}{a vector of numbers stored as doubles (\code{typeof(x)} is
+    \code{"double"}), such as a numeric, \code{Date} or \code{POSIXct}
+    vector, whose elements are in ascending (non-decreasing) order, of any
+    length from 0 to \eqn{2^{31} - 1}{2^31 - 1}. The order is the caller's
+    promise and is not checked: for a vector that is not in order the
+    answer is unspecified, though no element outside the vector is ever
+    read. Any other type is an error; an integer vector must be converted
+    with \code{as.double} first. The check is on the storage type only: a
+    class that keeps something other than numbers in a double vector
+    passes it (see \sQuote{Traps}).}
   \item{y}{the value to look up. It is turned into one double as R's
     internal scalar conversion does: the first element of an atomic
     vector is used (a factor by its internal code, not its label), numbers
@@ -26,7 +29,9 @@ maxLE(x, y)
     is not an atomic vector (a function, an environment, a symbol) give
     \code{NA}, silently. A raw \code{y} is an error. When \code{x} is
     empty, \code{y} is not converted, but it is still evaluated, as every
-    argument is: \code{maxLE(numeric(0), stop("x"))} raises the error.}
+    argument is: \code{maxLE(numeric(0), stop("x"))} raises the error.
+    \code{y} is not converted to the class or units of \code{x}: it must
+    be in the same ones (see \sQuote{Traps}).}
 }
 \details{
   The search walks down the bits of the last index of \code{x} instead of
@@ -58,16 +63,16 @@ maxLE(x, y)
       search goes on over the other elements;
     \item a \code{NA} element further on may or may not be counted as not
       greater than \code{y}, depending on where the search meets it; the
-      answer then stays within \code{1:length(x)}.
+      answer is then \code{NULL} (when \code{y < x[1]}) or a position in
+      \code{1:length(x)}, and may be wrong (see \sQuote{Traps}).
   }
 
   Take care with missing values of \code{y}: an \code{NA} or \code{NaN}
   value, a zero-length \code{y} (such as \code{NULL} or
   \code{numeric(0)}) and objects that are not atomic vectors all give
   \code{length(x)}, the last position, with no warning, and of a longer
-  \code{y} only the first element is used, silently. Where \code{y} may
-  be missing, check it first, for instance with
-  \code{stopifnot(is.atomic(y), length(y) == 1, !is.na(y))}.
+  \code{y} only the first element is used, silently. The guard under
+  \sQuote{Traps} stops all of these.
 
   The answer \code{NULL} has length zero. Where an integer of length one
   is needed, as in \code{vapply} or to index another vector, turn it into
@@ -80,6 +85,52 @@ maxLE(x, y)
   of calls, and not in each call: \code{as.double} copies the whole
   vector every time. A \code{Date} or \code{POSIXct} vector is usually
   stored as doubles and is used as it is.
+}
+\section{Traps}{
+  Each of these gives a wrong answer with no error, or only a warning:
+  \itemize{
+    \item \emph{A double vector that does not hold numbers.}
+      \code{maxLE} checks the storage type of \code{x}, not its class.
+      \pkg{bit64}'s \code{integer64} keeps 64-bit integers in a double
+      vector (\code{typeof} \code{"double"}, though \code{is.double()}
+      says \code{FALSE} once \pkg{bit64} is loaded), and is searched on
+      its bit patterns as if they were doubles:
+      \code{maxLE(bit64::as.integer64(c(10, 20, 30, 40)), 25)} gives 4.
+      Convert such a vector once, with \code{as.double(x)}.
+    \item \emph{A \code{y} in another class or unit than \code{x}.}
+      \code{y} is taken as the bare number it stores. Against
+      \code{POSIXct} times (seconds) a \code{Date} (days) is a time in
+      January 1970, so it gives \code{NULL}; against dates a
+      \code{POSIXct} time is a day far in the future, so it gives
+      \code{length(x)}; a \code{difftime} of 90 minutes against one in
+      hours is 90 hours. A string or factor passes too:
+      \code{maxLE(releases, "2026-06-01")} gives the last date, with only
+      a coercion warning (the string does not parse as a number), and a
+      factor is its code.
+    \item \emph{Missing values of \code{y}}, as above: \code{NA},
+      \code{NaN}, \code{NULL}, \code{numeric(0)} and objects that are not
+      atomic vectors give \code{length(x)}, silently.
+    \item \emph{\code{NA} inside \code{x}.} \code{sort(x, na.last =
+      TRUE)} puts the \code{NA}s at the end, and then
+      \code{maxLE(c(1, 2, NA), 1.5)} gives 3.
+  }
+  Check \code{x} once, before a loop of calls:
+  \preformatted{stopifnot(!is.unsorted(x))}
+  \code{is.unsorted()} is \code{NA} when \code{x} has an \code{NA},
+  so this stops on disorder and on \code{NA} alike. It reads the whole
+  vector, which is why it belongs before the loop and not in it.
+
+  Check each \code{y} where it may be missing or of another class. This
+  \code{stopifnot()} stops every \code{y} above: one that does not store
+  numbers (a string, \code{NULL}, a list, a function), a class (a factor
+  among them) or units other than those of \code{x}, a length other than
+  one, and \code{NA}:
+  \preformatted{stopifnot(is.numeric(unclass(y)), identical(oldClass(y), oldClass(x)),
+          identical(attr(y, "units"), attr(x, "units")), length(y) == 1, !is.na(y))}
+  It also stops a plain number \code{y} against an \code{integer64}
+  \code{x}. It does not read \code{x}, so it costs the same at any
+  length. (\code{unclass()} is there because \code{is.numeric()} is
+  \code{FALSE} for dates and times.)
 }
 \value{
   \code{NULL} when \code{x} is empty or \code{y} is below \code{x[1]};
@@ -130,6 +181,17 @@ rate[vapply(incomes, bracket, integer(1))]  # 0.25 NA NA 0.40
 ## dates: the last release on or before a day
 releases <- as.Date(c("2026-01-15", "2026-04-01", "2026-09-30"))
 releases[maxLE(releases, as.Date("2026-06-01"))]  # "2026-04-01"
+
+## the guard stops a y that maxLE would silently take as another number
+y <- "2026-06-01"  # a string, not a date: maxLE(releases, y) gives 3
+try(stopifnot(is.numeric(unclass(y)), identical(oldClass(y), oldClass(releases)),
+              identical(attr(y, "units"), attr(releases, "units")),
+              length(y) == 1, !is.na(y)))
+
+## NA inside x: check once, before a loop
+x <- sort(c(2, NA, 1), na.last = TRUE)  # 1 2 NA
+maxLE(x, 1.5)                           # 3, wrongly
+try(stopifnot(!is.unsorted(x)))         # is.unsorted() is NA: stops
 
 ## an integer vector is an error: convert it once, not in each call
 ends <- cumsum(c(3L, 1L, 4L, 1L, 5L))   # 3 4 8 9 14, integers

@@ -78,6 +78,10 @@
   Threads: the functions start none, keep no state and are reentrant. They
   may run on any number of threads at once.
 
+  Licence: quorvel, the header included, is under the MIT licence (file
+  \file{LICENSE}), so that a package under any licence, open or closed,
+  may include the header and ship the code compiled from it.
+
   Versions: \code{QUORVEL_VERSION_MAJOR}, \code{QUORVEL_VERSION_MINOR} and
   \code{QUORVEL_VERSION_PATCH} are the package's version, and
   \code{QUORVEL_VERSION} is

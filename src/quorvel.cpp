@@ -10,7 +10,8 @@
 // Rf_error leaves this frame by a long jump: nothing here has a destructor.
 extern "C" attribute_visible SEXP maxLE(SEXP Rx, SEXP Ry)
 {
-    if (!Rf_isReal(Rx)) Rf_error("%s:%d: failed check isReal( Rx )", __FILE__, __LINE__);
+    if (!Rf_isReal(Rx)) Rf_error("%s:%d: failed check isReal( Rx ). %s", __FILE__, __LINE__,
+                                 "x must be a double vector: convert it once with as.double(x).");
 
     const int n = Rf_length(Rx);
     if (n == 0)

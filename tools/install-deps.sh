@@ -12,6 +12,7 @@ needed=(
   g++-mingw-w64-x86-64 wine64         # the Windows DLL, loaded and called under Wine
   r-cran-yaml                         # reads the GitHub Actions workflow
   r-cran-testthat                     # runs the tests: R CMD check, the sanitizer run
+  r-cran-pkgdown chromium             # the website: built with pkgdown, checked in a browser
 )
 extra=("$@")  # callers add what their own step needs
 

@@ -26,7 +26,8 @@ step "fuzzing (${FUZZ_SECONDS:-60} s)" bash "$tools/fuzz.sh"
 step "R under AddressSanitizer and UBSan" bash "$tools/check-sanitizers.sh"
 step "R under valgrind memcheck" bash "$tools/check-valgrind.sh"
 step "Windows x64 DLL under Wine" bash "$tools/check-windows-dll.sh"
-step "GitHub Actions workflow parses and validates" bash "$tools/check-workflow.sh"
+step "GitHub Actions workflows parse and validate" bash "$tools/check-workflow.sh"
+step "website built offline, checked in Chromium" bash "$tools/check-site.sh"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

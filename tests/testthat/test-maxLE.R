@@ -86,7 +86,8 @@ test_that("an x that is not a double vector is an R error naming the check", {
   for (x in rejected) {
     # y would fail to convert: the check must come before it is looked at
     expect_error(maxLE(x, as.raw(1)),
-                 "^quorvel\\.cpp:[0-9]+: .*isReal\\( Rx \\)$",
+                 paste0("^quorvel\\.cpp:[0-9]+: .*isReal\\( Rx \\)\\. ",
+                        "x must be a double vector: convert it once with as\\.double\\(x\\)\\.$"),
                  label = deparse(x)[1])
   }
   cond <- tryCatch(maxLE(1:3, 2), error = identity)
