@@ -367,7 +367,7 @@ struct Path {
 
     Path(Elements p_, Index d_, double first_, std::size_t m)
         : p(p_), d(d_), first(first_), levels(0), w(0),
-          y0(std::numeric_limits<double>::quiet_NaN())
+          y0(std::numeric_limits<double>::quiet_NaN()), fetched(0)
     {
         for (Index t = d; t != 0; t >>= 1)
             ++levels;
@@ -375,23 +375,31 @@ struct Path {
         for (std::size_t t = m; t > 1; t >>= 1)
             ++log_m;
         const int spread = levels - log_m; // about log2(n / m)
-        w = spread <= 0 ? spread + 4 : 4 + (spread < 4 ? spread / 2 : 2);
+        w = spread <= 0 ? (spread > -4 ? spread + 5 : 1) : 4 + (spread < 4 ? spread / 2 : 2);
+        w = w > 4 && spread <= 0 ? 4 : w;
         w = w < 0 ? 0 : w > levels ? levels : w;
         at[levels] = 0;
         below[levels] = std::numeric_limits<double>::infinity();
     }
 
     static constexpr int rewalk = 2;
+    static constexpr std::size_t miss_cost = 3;
 
-    // Ascending values come to the next window soon: its cache lines
-    // (8 doubles each), fetched ahead, arrive while this one is searched.
-    void fetch_ahead() const
+    // Ascending values come to the next windows soon. Their cache lines (8
+    // doubles each), fetched ahead from where the last fetch ended, arrive
+    // while this one is searched, as a run through memory would have them
+    // brought by the processor itself. fetched is where that run stands.
+    Index fetched;
+
+    void fetch_ahead()
     {
         if (w < 4)
             return;
-        const Index size = Index(1) << w, next = at[w] + size;
-        for (Index j = 0; j < size && next + j <= d; j += 8)
-            prefetch(p, next + j);
+        const Index from = at[w] > fetched ? at[w] : fetched;
+        const Index to = d - at[w] > (Index(16) << w) ? at[w] + (Index(16) << w) : d;
+        for (Index j = from; j <= to; j += 8)
+            prefetch(p, j);
+        fetched = to + 1 > fetched ? to + 1 : fetched;
     }
 
     static Index bit(int q) { return q == 0 ? Index(0) : Index(Index(1) << (q - 1)); }
@@ -412,48 +420,81 @@ struct Path {
         y0 = y;
     }
 
-    // The answers for ys[from..to-1]; returns how many left the window.
+    // The answers for ys[from..to-1]; returns what those that left the
+    // window cost, in levels walked above it, each counted miss_cost levels
+    // more for the branch it missed.
     template <class Out>
     std::size_t take(const double *ys, std::size_t from, std::size_t to, Out *out)
     {
-        std::size_t left = 0;
-        const Index b = bit(w);
-        Index i = at[w];                // where the window's values start
-        double lo = y0, hi = below[w]; // and the values it holds
+        const Elements x = p; // locals, which the stores to out cannot change
+        const Index last = d, b = bit(w);
+        std::size_t walked = 0;
         for (std::size_t k = from; k < to; ++k) {
-            const double y = ys[k];
-            if (!(y >= lo && y < hi)) {
-                if (y < first) {
-                    out[k] = 0;
-                    continue;
+            // The values inside the window, first, in a loop of their own.
+            const Index i = at[w];
+            const double lo = y0, hi = below[w];
+            if (b == 0) {
+                const Out same = static_cast<Out>(i + 1); // y0's answer
+                for (; k < to && ys[k] >= lo && ys[k] < hi; ++k)
+                    out[k] = same;
+            } else if (i == above(last, b)) { // still in the first phase
+                for (; k < to && ys[k] >= lo && ys[k] < hi; ++k)
+                    out[k] = static_cast<Out>(walk(x, last, b, i, ys[k]) + 1);
+            } else if (b == 1) { // turned, one bit left: one probe for all
+                if (k < to && ys[k] >= lo && ys[k] < hi) {
+                    const double probe = x[i | 1]; // y0 read it too
+                    const Out on = static_cast<Out>(i + 2), before = static_cast<Out>(i + 1);
+                    for (; k < to && ys[k] >= lo && ys[k] < hi; ++k)
+                        out[k] = ys[k] >= probe ? on : before;
                 }
-                ++left;
-                // A level above the window that y keeps, or the top: most
-                // often the one rewalk levels up, so that the walk from it
-                // has the same length each time.
-                int q = levels;
-                if (y >= lo) {
-                    q = w + rewalk < levels ? w + rewalk : levels;
-                    while (q < levels && !(below[q] > y))
-                        ++q;
-                }
-                walk_from(q, y);
-                fetch_ahead();
-                i = at[w], lo = y, hi = below[w];
+            } else { // turned: below the window it is a plain climb
+                for (; k < to && ys[k] >= lo && ys[k] < hi; ++k)
+                    out[k] = static_cast<Out>(climb_free(x, i, b, ys[k], false) + 1);
             }
-            // Below the window, a search that has turned is a plain
-            // climb; one still in its first phase (near the top of x) walks.
-            const Index r = i == above(d, b) ? walk(p, d, b, i, y) : climb_free(p, i, b, y, false);
-            out[k] = static_cast<Out>(r + 1);
+            if (k == to)
+                break;
+            // ys[k] leaves the window.
+            const double y = ys[k];
+            if (y < first) {
+                out[k] = 0;
+                continue;
+            }
+            // A value out of place, above the values after it or below the
+            // path's while those after it are not, is searched on its own,
+            // as by last_not_greater, and leaves the path to them. That
+            // search's branches run ahead of its loads, which a walk of the
+            // path, each step waiting for the last, cannot.
+            const double next = k + 1 < to ? ys[k + 1] : y;
+            if (next < y || (y < lo && next >= lo)) {
+                out[k] = static_cast<Out>(climb(x, last, top_bit(last), y) + 1);
+                walked += static_cast<std::size_t>(levels) + miss_cost;
+                continue;
+            }
+            // A level above the window that y keeps, or the top: most often
+            // the one rewalk levels up, so that the walk from it has the
+            // same length each time.
+            const int near = w + rewalk < levels ? w + rewalk : levels;
+            int q = levels;
+            if (y >= lo)
+                for (q = near; q < levels && !(below[q] > y); ++q) {
+                }
+            if (q == levels)
+                fetched = 0;
+            walked += static_cast<std::size_t>(q - w) + miss_cost;
+            walk_from(q, y);
+            fetch_ahead();
+            out[k] = static_cast<Out>(walk(x, last, b, at[w], y) + 1);
         }
-        return left;
+        return walked;
     }
 };
 
 // Blocks of this many values are sent one way or the other: to the path
-// when at most a quarter of them descend from the value before; after a
-// block that left the path's window more often than half the time (values
-// ascending but far apart), the next rest blocks go to the groups.
+// when at most a quarter of them descend from the value before. A group
+// costs each value about a third of a walk of the path per level, so after
+// a block whose walks on the path cost more (values ascending but far
+// apart, as in short sorted runs, or often leaving the window on a short
+// vector), the next rest blocks go to the groups.
 constexpr std::size_t block_size = 256;
 constexpr std::size_t rest_blocks = 16;
 
@@ -475,7 +516,7 @@ inline void each_in_blocks(Elements p, Index d, const double *ys, std::size_t m,
     for (std::size_t k = 0; k < m; k += block_size) {
         const std::size_t end = m - k < block_size ? m : k + block_size;
         if (resting == 0 && descents(ys, k, end) <= (end - k) / 4) {
-            if (path.take(ys, k, end, out) > (end - k) / 2)
+            if (path.take(ys, k, end, out) * 3 > (end - k) * std::size_t(path.levels))
                 resting = rest_blocks;
         } else {
             groups.take(k, end);
