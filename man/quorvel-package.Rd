@@ -19,7 +19,7 @@
   The search is a header-only C++ API: nothing is linked and nothing runs
   at load. A package that uses it names quorvel in its
   \file{DESCRIPTION} file,
-  \preformatted{LinkingTo: quorvel (>= 0.3.0)}
+  \preformatted{LinkingTo: quorvel (>= 0.4.0)}
   (R checks the version when it installs the package) and includes the
   header in its C++ code:
   \preformatted{#include <quorvel/last_not_greater.h>}
@@ -33,8 +33,10 @@
 
   It offers two functions. \code{Len} is any integer type (\code{int},
   \code{long}, \code{long long}, \code{std::size_t},
-  \code{std::ptrdiff_t}, \code{R_xlen_t}, \dots), and the answers have
-  the type of \code{n}.
+  \code{std::ptrdiff_t}, \code{R_xlen_t}, \dots). \code{max_le}
+  answers in the type of \code{n}; \code{max_le_each} writes its answers
+  as \code{Out}, any integer type or \code{double}, which must hold
+  \code{n}.
   \describe{
     \item{\code{Len quorvel::max_le(const double *x, Len n, double y)}}{
       The 1-based position of the last element of \code{x[0..n-1]} that
@@ -44,21 +46,33 @@
       ascending \code{x} it equals
       \code{std::upper_bound(x, x + n, y) - x}.}
     \item{\code{void quorvel::max_le_each(const double *x, Len n,
-        const double *ys, std::size_t m, Len *out)}}{
+        const double *ys, std::size_t m, Out *out)}}{
       Sets \code{out[k]} to \code{quorvel::max_le(x, n, ys[k])} for every
-      \eqn{k < m}, exactly, on any input (\code{NaN}, ties, vectors out of
-      order). The searches run interleaved, so that their reads of memory
-      overlap. It allocates nothing. \code{out} points to the type of
-      \code{n}: with an \code{INTEGER()} vector, pass an \code{int}
-      length such as \code{Rf_length(x)}. It must not overlap \code{x} or
-      \code{ys}. Neither \code{x} nor \code{ys} is read when
-      \eqn{n = 0} or \eqn{m = 0}.}
+      \eqn{k < m}, exactly, on any input (\code{NaN}, ties, \code{x} or
+      \code{ys} out of order). \code{out} may be an \code{INTEGER()}
+      vector (\code{int}), or a \code{REAL()} one (\code{double}), as R
+      holds positions past \eqn{2^{31} - 1}{2^31 - 1}; Rcpp's
+      \code{x.size()}, an \code{R_xlen_t}, with an \code{IntegerVector}'s
+      \code{int} answers, compiles as it stands. It must not overlap
+      \code{x} or \code{ys}. Neither \code{x} nor \code{ys} is read when
+      \eqn{n = 0} or \eqn{m = 0}. It allocates nothing.
+
+      How it runs: the values are taken in blocks of 256. In a block that
+      mostly ascends, each value starts from the previous value's search
+      at the deepest bit where the two agree, so that sorted values close
+      together cost a probe or two each; on long vectors that path also
+      fetches the memory ahead of the values. Other blocks, and ascending
+      values spread too far apart to gain, are searched in groups of 16 or
+      32 that advance in lockstep, so that their reads of memory overlap.}
   }
   Ascending (non-decreasing) order is the caller's promise and is not
   checked; for a vector out of order the answer is still in
-  \eqn{0, \dots, n}{0..n}. Each value costs at most
-  \eqn{\lfloor\log_2(n - 1)\rfloor + 2}{floor(log2(n - 1)) + 2} element
-  reads (one when \eqn{n = 1}), and no read leaves the vector.
+  \eqn{0, \dots, n}{0..n}. \code{max_le} reads at most
+  \eqn{\lfloor\log_2(n - 1)\rfloor + 2}{floor(log2(n - 1)) + 2} elements
+  (one when \eqn{n = 1}), and no read leaves the vector.
+  \code{max_le_each} reads, for each value, only positions that
+  \code{max_le} reads for it (a position may be read more than once), so
+  at most as many distinct ones, and none outside the vector.
 
   \code{NaN} follows the rules of \code{\link{maxLE}}: a \code{NaN}
   \code{y} gives \code{n}; a \code{NaN} \code{x[0]} does not by itself
@@ -86,8 +100,8 @@
   \code{QUORVEL_VERSION_PATCH} are the package's version, and
   \code{QUORVEL_VERSION} is
   \eqn{10000 \cdot major + 100 \cdot minor + patch}{10000 * major + 100 * minor + patch}
-  (300 for 0.3.0), for tests such as
-  \code{#if QUORVEL_VERSION >= 300}.
+  (400 for 0.4.0), for tests such as
+  \code{#if QUORVEL_VERSION >= 400}.
 }
 \section{Examples in C++}{
   One value, in a \code{.Call} routine of one's own:
@@ -100,16 +114,19 @@ extern "C" SEXP bracket_of(SEXP x, SEXP y)
     int k = quorvel::max_le(REAL(x), Rf_length(x), Rf_asReal(y));
     return Rf_ScalarInteger(k == 0 ? NA_INTEGER : k);
 }}
-  Many values at once, with the answers written into an R integer vector
-  (0 for none):
+  Many values at once, with the answers written into an R double vector
+  (0 for none), which holds any position of a long vector:
   \preformatted{extern "C" SEXP brackets_of(SEXP x, SEXP ys)
 {
-    SEXP out = PROTECT(Rf_allocVector(INTSXP, XLENGTH(ys)));
-    quorvel::max_le_each(REAL(x), Rf_length(x), REAL(ys),
-                         (std::size_t) XLENGTH(ys), INTEGER(out));
+    SEXP out = PROTECT(Rf_allocVector(REALSXP, XLENGTH(ys)));
+    quorvel::max_le_each(REAL(x), XLENGTH(x), REAL(ys),
+                         (std::size_t) XLENGTH(ys), REAL(out));
     UNPROTECT(1);
     return out;
 }}
+  With \code{INTSXP} and \code{INTEGER(out)} in place of \code{REALSXP}
+  and \code{REAL(out)}, the answers are integers, for \code{x} of at
+  most \eqn{2^{31} - 1}{2^31 - 1} elements.
   Both assume that the caller has checked that \code{x} and \code{ys} are
   double vectors, as \code{maxLE} does.
 }

@@ -2,7 +2,7 @@
 // ascending double vector that is not greater than a value, found by walking
 // down the bits of the vector's last index. R's maxLE() answers with it.
 //
-// A package uses it with `LinkingTo: quorvel (>= 0.3.0)` in its DESCRIPTION
+// A package uses it with `LinkingTo: quorvel (>= 0.4.0)` in its DESCRIPTION
 // and
 //
 //     #include <quorvel/last_not_greater.h>
@@ -12,6 +12,8 @@
 // Everything here is inline, so any number of translation units may include
 // it, and a library built with hidden visibility exports nothing of it.
 // QUORVEL_VERSION is 10000 * major + 100 * minor + patch of the package.
+// The package, this header included, is under the MIT licence, so that a
+// package of any licence may include it.
 //
 // Len max_le(const double *x, Len n, double y)
 //     The 1-based position of the last element of x[0..n-1] that is not
@@ -23,13 +25,22 @@
 //     the type of n.
 //
 // void max_le_each(const double *x, Len n, const double *ys, std::size_t m,
-//                  Len *out)
+//                  Out *out)
 //     out[k] = max_le(x, n, ys[k]) for every k < m, exactly, whatever x and
-//     ys hold: each value is searched by its own sequence of reads. The
-//     searches run interleaved, in groups of 16 or 32, so that their loads
-//     are in flight together. out points to the type of n (with R's
-//     INTEGER() vector, pass an int length such as Rf_length(x)), and must
-//     not overlap x or ys. Neither x nor ys is read when n = 0 or m = 0.
+//     ys hold (ties, infinities, NaN, either out of order). Out is any
+//     integer type or a floating type, and must hold n: an int for R's
+//     INTEGER(), a double for REAL(), as R holds positions past 2^31 - 1
+//     (with x.size() of Rcpp, an R_xlen_t, and an IntegerVector's int, the
+//     call compiles as it stands). out must not overlap x or ys. Neither x
+//     nor ys is read when n = 0 or m = 0.
+//     How: the values are taken in blocks of 256. A block that mostly
+//     ascends follows one path: each value starts from the previous
+//     value's walk at the deepest bit where the two agree, so sorted values
+//     close together cost a probe or two each, and on long vectors the
+//     path fetches the memory ahead of them. Other blocks, and ascending
+//     ones spread too far apart to gain, are searched in groups of 16 or
+//     32 that advance in lockstep, one bit at a time, so that their loads
+//     are in flight together.
 //
 // Index last_not_greater(Elements p, Index d, double y)
 //     The same search over p[0..d], d = n - 1 >= 0, answering the 0-based
@@ -47,10 +58,11 @@
 //
 // Reads, for each value: p[0] once, then at most one element per bit of
 // d, all inside 1..d: at most floor(log2(n - 1)) + 2 reads for n >= 2, one
-// for n = 1, none for n = 0. max_le_each makes the same reads for each
-// value, but may read p[0] once for many. On long vectors the search also
-// hints, with prefetches, positions that lie inside the vector. Nothing
-// here allocates.
+// for n = 1, none for n = 0. max_le_each reads, for each value, only
+// positions that max_le reads for it (a position may be read more than
+// once, and p[0] once for many), so at most floor(log2(n - 1)) + 2
+// distinct ones. On long vectors both also hint, with prefetches,
+// positions that lie inside the vector. Nothing here allocates.
 //
 // NaN: the comparisons are ordered ones, false when either side is NaN.
 // A NaN y gives n. A NaN p[0] does not by itself give "none". A NaN element
@@ -341,27 +353,30 @@ struct Groups {
 // for y' decides as the search for y did at every bit where y climbed, and
 // where y did not climb, too, unless the probe there is <= y'. So the two
 // agree down to the highest bit whose "missed" probe is <= y', and y' can
-// start there from y's index. The path keeps, for the last value y0 that
-// walked it, at each level q (bit 2^(q-1)) the index at[q] before that bit
-// and below[q], the least missed probe at that bit or above: every y in
-// [y0, below[q]) reaches bit 2^(q-1) at index at[q]. Level 0 is past the
-// last bit.
+// start there from y's index. The path keeps this for y0, the last value
+// that walked it: at each level q, the index at[q] that y0's search holds
+// once it has taken every bit from 2^q up (before bit 2^(q-1), which
+// bit(q) gives; level 0 is past the last bit), and below[q], the least
+// probe that it missed among those bits. Every y in [y0, below[q]) holds
+// at[q] there too.
 //
 // The path is kept only from a level w up: a value inside the window [y0,
-// below[w]) walks the w levels below it from at[w], independently of the
+// below[w]) walks the w bits below it from at[w], independently of the
 // values around it, so that their loads overlap. A value past the window
-// resumes the path from the highest level at which it turns, and a value
-// below y0 (or NaN) walks it anew. w is chosen so that a window holds about
-// 16 values when they spread evenly over x; for dense values it is 0, and
-// then a value inside the window has y0's answer without a read.
+// resumes the path from a level at which it agrees with y0, and a value
+// below y0 (or NaN) walks it anew. w grows with how far apart the values
+// fall in x: by log2(n / m) while that is below 0, and more slowly above,
+// where a longer walk inside the window costs more than leaving it; the
+// figures are those that timed best here.
 template <class Elements, class Index>
 struct Path {
     Elements p;
     Index d;
     double first; // p[0]
-    int levels;   // of d's bits: the path's top level
+    int levels;   // d's bit length: the top level
     int w;
     double y0;
+    Index fetched; // see fetch_ahead()
     Index at[64];
     double below[64];
 
@@ -375,22 +390,24 @@ struct Path {
         for (std::size_t t = m; t > 1; t >>= 1)
             ++log_m;
         const int spread = levels - log_m; // about log2(n / m)
-        w = spread <= 0 ? (spread > -4 ? spread + 5 : 1) : 4 + (spread < 4 ? spread / 2 : 2);
-        w = w > 4 && spread <= 0 ? 4 : w;
-        w = w < 0 ? 0 : w > levels ? levels : w;
+        w = spread <= 0 ? clamp(spread + 5, 1, 4) : 4 + clamp(spread / 2, 0, 2);
+        w = clamp(w, 0, levels);
         at[levels] = 0;
         below[levels] = std::numeric_limits<double>::infinity();
     }
 
+    static int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+    // A value that leaves the window walks again from rewalk levels above
+    // it, unless it must start higher; and it costs about miss_cost levels
+    // more for the branch that it sends the other way.
     static constexpr int rewalk = 2;
     static constexpr std::size_t miss_cost = 3;
 
     // Ascending values come to the next windows soon. Their cache lines (8
-    // doubles each), fetched ahead from where the last fetch ended, arrive
-    // while this one is searched, as a run through memory would have them
-    // brought by the processor itself. fetched is where that run stands.
-    Index fetched;
-
+    // doubles each), fetched from where the last fetch ended up to 16
+    // windows ahead, arrive while this one is searched, as a run through
+    // memory would have them brought by the processor itself.
     void fetch_ahead()
     {
         if (w < 4)
@@ -433,11 +450,7 @@ struct Path {
             // The values inside the window, first, in a loop of their own.
             const Index i = at[w];
             const double lo = y0, hi = below[w];
-            if (b == 0) {
-                const Out same = static_cast<Out>(i + 1); // y0's answer
-                for (; k < to && ys[k] >= lo && ys[k] < hi; ++k)
-                    out[k] = same;
-            } else if (i == above(last, b)) { // still in the first phase
+            if (i == above(last, b)) { // still in the first phase
                 for (; k < to && ys[k] >= lo && ys[k] < hi; ++k)
                     out[k] = static_cast<Out>(walk(x, last, b, i, ys[k]) + 1);
             } else if (b == 1) { // turned, one bit left: one probe for all
