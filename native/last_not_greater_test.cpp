@@ -373,8 +373,10 @@ TEST(ManyValues, AnyContentsOnLongVectors)
                     stored[std::uniform_int_distribution<int64_t>(0, n - 1)(rng)] = std::nan("");
             }
             for (const size_t m : {size_t{1}, size_t{40}, size_t{3000}})
-                for (const std::vector<double> &ys : columns(m, kind < 2 ? double(n) : 2, rng))
+                for (const std::vector<double> &ys : columns(m, kind < 2 ? double(n) : 2, rng)) {
                     ASSERT_TRUE(each_matches(at, n, ys)) << "kind " << kind;
+                    ASSERT_TRUE(each_matches<int64_t>(at, n, ys)) << "kind " << kind;
+                }
         }
     }
 }
@@ -408,6 +410,48 @@ TEST(ManyValues, LengthsPastTwoToThe31And32)
             }
         }
     }
+}
+
+// Sorted values near the top of x, on its elements and between them, some
+// repeated: the path's windows there are still in the first phase, and a
+// value equal to a probe that the window's first value missed must leave
+// the window.
+TEST(ManyValues, SortedValuesNearTheTopOfX)
+{
+    std::vector<double> stored;
+    for (const int64_t n : {int64_t{2}, int64_t{3}, int64_t{63}, int64_t{64}, int64_t{65},
+                            int64_t{1000}, int64_t{4095}, int64_t{4096}, int64_t{4097},
+                            int64_t{100003}}) {
+        stored.resize(n);
+        for (int64_t k = 0; k < n; ++k)
+            stored[k] = double(k / 2);
+        const double *data = stored.data();
+        auto at = [data](int64_t j) { return data[j]; };
+        const double top = stored.back();
+        for (const size_t copies : {size_t{1}, size_t{3}, size_t{40}}) {
+            std::vector<double> ys;
+            for (double y = top - 40; y <= top + 1; y += 0.5)
+                ys.insert(ys.end(), copies, y);
+            ASSERT_TRUE(each_matches(at, n, ys)) << copies << " copies";
+        }
+    }
+}
+
+// Sorted values at the end of the longest vector an int holds: the path
+// fetches ahead up to the last element, and no index may pass INT_MAX on
+// the way (the harness's source counts any prefetch outside the vector).
+TEST(ManyValues, SortedValuesAtTheEndOfTheLongestIntVector)
+{
+    auto at = [](int64_t j) { return static_cast<double>(j); };
+    const int n = 2147483647;
+    const std::vector<double> ys = {n - 9.5, n - 6.0, n - 5.0, n - 3.0, n - 1.0, inf};
+    std::vector<int> got(ys.size(), -1);
+    Reads reads;
+    const ReadCounter<decltype(at)> p{at, n, &reads};
+    quorvel::detail::each_not_greater(p, n, ys.data(), ys.size(), got.data());
+    EXPECT_EQ(reads.outside, 0);
+    for (size_t k = 0; k < ys.size(); ++k)
+        EXPECT_EQ(got[k], count_of_identity(n, ys[k])) << "y = " << ys[k];
 }
 
 // The public function on plain pointers, with lengths and answers of other

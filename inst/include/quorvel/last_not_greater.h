@@ -34,10 +34,10 @@
 //     call compiles as it stands). out must not overlap x or ys. Neither x
 //     nor ys is read when n = 0 or m = 0.
 //     How: the values are taken in blocks of 256. A block that mostly
-//     ascends follows one path: each value starts from the previous
-//     value's walk at the deepest bit where the two agree, so sorted values
-//     close together cost a probe or two each, and on long vectors the
-//     path fetches the memory ahead of them. Other blocks, and ascending
+//     ascends follows one path: a value starts from the walk of an earlier
+//     one, a few bits above where the two part, so sorted values close
+//     together cost a probe or two each, and on long vectors the path
+//     fetches the memory ahead of them. Other blocks, and ascending
 //     ones spread too far apart to gain, are searched in groups of 16 or
 //     32 that advance in lockstep, one bit at a time, so that their loads
 //     are in flight together.
@@ -250,8 +250,9 @@ inline Index above(Index d, Index b)
 // the first phase must not climb (i | b would pass d): it reads p[i], which
 // it has read already, and stays, so that it needs no branch either. Each
 // value thus reads only what last_not_greater reads for it. missed is the
-// probe's value where the search did not climb (+inf where it did): a
-// larger value, up to a NaN, would have climbed there.
+// probe's value where the search did not climb (+inf where it climbed, and
+// where no value could have: a NaN in the second phase): a value at least
+// as large would have climbed there.
 template <class Elements, class Index>
 inline Index step(Elements p, Index b, Index above_b, bool d_has_b, double y, Index i,
                   double &missed)
@@ -314,6 +315,7 @@ QUORVEL_NOINLINE void climb_group(Elements p, Index d, const double *ys,
     for (std::size_t s = 0; s < G; ++s)
         out[lane[s]] = static_cast<Out>(i[s] + 1);
 }
+#undef QUORVEL_NOINLINE
 
 // Values gathered into groups of G. Values below p[0] are answered at
 // once; the others join the group without a branch, and a full group is
@@ -365,9 +367,9 @@ struct Groups {
 // values around it, so that their loads overlap. A value past the window
 // resumes the path from a level at which it agrees with y0, and a value
 // below y0 (or NaN) walks it anew. w grows with how far apart the values
-// fall in x: by log2(n / m) while that is below 0, and more slowly above,
-// where a longer walk inside the window costs more than leaving it; the
-// figures are those that timed best here.
+// fall in x: with log2(n / m) from 1 (at -4 and below) to 4 (at -1), and
+// more slowly above 0, where a longer walk inside the window costs more
+// than leaving it; the figures are those that timed best here.
 template <class Elements, class Index>
 struct Path {
     Elements p;
@@ -392,6 +394,12 @@ struct Path {
         const int spread = levels - log_m; // about log2(n / m)
         w = spread <= 0 ? clamp(spread + 5, 1, 4) : 4 + clamp(spread / 2, 0, 2);
         w = clamp(w, 0, levels);
+        // Until a value has walked the path, its levels hold an empty
+        // window (no value is below -inf), so that none is read unset.
+        for (int q = 0; q < levels; ++q) {
+            at[q] = 0;
+            below[q] = -std::numeric_limits<double>::infinity();
+        }
         at[levels] = 0;
         below[levels] = std::numeric_limits<double>::infinity();
     }
@@ -410,13 +418,19 @@ struct Path {
     // memory would have them brought by the processor itself.
     void fetch_ahead()
     {
-        if (w < 4)
+        if (w < 4 || d < prefetch_from)
             return;
         const Index from = at[w] > fetched ? at[w] : fetched;
         const Index to = d - at[w] > (Index(16) << w) ? at[w] + (Index(16) << w) : d;
-        for (Index j = from; j <= to; j += 8)
+        if (from > to)
+            return;
+        // Counted in lines, so that no index passes d (nor INT_MAX).
+        for (Index lines = (to - from) / 8, j = from;; j += 8) {
             prefetch(p, j);
-        fetched = to + 1 > fetched ? to + 1 : fetched;
+            if (lines-- == 0)
+                break;
+        }
+        fetched = to + 1;
     }
 
     static Index bit(int q) { return q == 0 ? Index(0) : Index(Index(1) << (q - 1)); }
