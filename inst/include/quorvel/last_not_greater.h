@@ -221,10 +221,12 @@ inline Len max_le(const double *x, Len n, double y)
 
 namespace detail {
 
-// max_le_each, in three ways that share one step of the search (step()
-// below). Values are taken in blocks: a block whose values mostly ascend
-// follows a path (each value starts from the previous one's walk), any
-// other block goes to groups that advance in lockstep.
+// max_le_each, in three ways. Values are taken in blocks: a block whose
+// values mostly ascend follows a path (a value starts from the walk of an
+// earlier one), any other block goes to groups that advance in lockstep;
+// both walk with step() below. Values out of place on the path, and the
+// few left over by the groups, are searched one by one, as by
+// last_not_greater.
 
 #if defined(__GNUC__) || defined(__clang__)
 #define QUORVEL_NOINLINE __attribute__((noinline))
