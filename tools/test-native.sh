@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the native harness twice, plainly and with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs it with ctest each time. Builds in a
+# UndefinedBehaviorSanitizer, and runs it with ctest each time; then compiles
+# the header's templates with clang under warnings as errors. Builds in a
 # temporary directory, or in QUORVEL_BUILD when that is set (and kept).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,3 +19,11 @@ for variant in plain sanitize; do
   echo "native harness ($variant):"
   (cd "$build/$variant" && ctest --output-on-failure | tail -n 3)
 done
+
+# Packages are built with clang too (macOS, CRAN's clang flavours): the same
+# templates must compile without a warning there.
+echo "the header's templates under clang++-14, warnings as errors:"
+clang++-14 -std=c++11 -fsyntax-only -Wall -Wextra -pedantic -Wconversion -Wsign-conversion \
+  -Wshadow -Wold-style-cast -Wdouble-promotion -Wundef -Werror \
+  -I"$root/inst/include" "$root/native/header_warnings.cpp"
+echo "  no warning"

@@ -260,11 +260,11 @@ inline Index step(Elements p, Index b, Index above_b, bool d_has_b, double y, In
                   double &missed)
 {
     const bool first = i == above_b;
-    const Index j = d_has_b | !first ? i | b : i;
+    const Index j = (d_has_b | !first) ? (i | b) : i;
     const double v = p[j];
     if (std::isunordered(y, v)) {
         missed = std::numeric_limits<double>::infinity();
-        return d_has_b & first ? j : i;
+        return (d_has_b & first) ? j : i;
     }
     missed = y >= v ? std::numeric_limits<double>::infinity() : v;
     return y >= v ? j : i;
