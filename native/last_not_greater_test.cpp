@@ -262,6 +262,8 @@ template <class Index = int, class Value>
         reads.at = &one_by_one_at;
         const ReadCounter<Value> p{value, n, &reads};
         want[k] = quorvel::last_not_greater(p, static_cast<Index>(n - 1), ys[k]) + 1;
+        if (reads.total > read_bound(n))
+            return ::testing::AssertionFailure() << "one search over its bound";
     }
     Reads reads;
     reads.at = &each_at;
