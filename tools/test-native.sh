@@ -27,3 +27,8 @@ clang++-14 -std=c++11 -fsyntax-only -Wall -Wextra -pedantic -Wconversion -Wsign-
   -Wshadow -Wold-style-cast -Wdouble-promotion -Wundef -Werror \
   -I"$root/inst/include" "$root/native/header_warnings.cpp"
 echo "  no warning"
+
+# Built with -ffast-math or -ffinite-math-only, the search must still answer
+# exactly on finite data, with every compiler here.
+echo "finite data under -ffast-math and -ffinite-math-only (tools/fast-math-check.sh):"
+bash "$root/tools/fast-math-check.sh"
