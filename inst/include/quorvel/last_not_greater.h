@@ -24,15 +24,16 @@
 //     long, std::size_t, std::ptrdiff_t, R_xlen_t, ...), and the answer has
 //     the type of n.
 //
-// void max_le_each(const double *x, Len n, const double *ys, std::size_t m,
+// void max_le_each(const double *x, Len n, const double *ys, Count m,
 //                  Out *out)
 //     out[k] = max_le(x, n, ys[k]) for every k < m, exactly, whatever x and
-//     ys hold (ties, infinities, NaN, either out of order). Out is any
-//     integer type or a floating type, and must hold n: an int for R's
-//     INTEGER(), a double for REAL(), as R holds positions past 2^31 - 1
-//     (with x.size() of Rcpp, an R_xlen_t, and an IntegerVector's int, the
-//     call compiles as it stands). out must not overlap x or ys. Neither x
-//     nor ys is read when n = 0 or m = 0.
+//     ys hold (ties, infinities, NaN, either out of order). Count is any
+//     integer type, as Len is, and a negative m counts as 0, so that Rcpp's
+//     ys.size() and R's XLENGTH(), both R_xlen_t, go in as they are. Out is
+//     any integer or floating type, and must hold n: an int for R's
+//     INTEGER() (up to 2^31 - 1), a double for REAL() (up to 2^53), but a
+//     float only up to 2^24. out must not overlap x or ys. Neither x nor ys
+//     is read when n = 0 or m <= 0.
 //     How: the values are taken in blocks of 256. A block that mostly
 //     ascends follows one path: a value starts from the walk of an earlier
 //     one, a few bits above where the two part, so sorted values close
@@ -68,10 +69,14 @@
 // A NaN y gives n. A NaN p[0] does not by itself give "none". A NaN element
 // further on is counted as not greater than y while the search still climbs
 // the set bits of d, and as greater once it has turned: for (1, NaN, 3) and
-// y = 2 the answer is 1, for (1, 2, NaN, 4) and y = 3 it is 3. These
-// rules, and max_le_each's equality with max_le, hold with IEEE
-// comparisons: code built with -ffast-math or -ffinite-math-only may get
-// other answers (still in 0..n) wherever a NaN takes part.
+// y = 2 the answer is 1, for (1, 2, NaN, 4) and y = 3 it is 3.
+//
+// Fast-math: nothing here stands for "none" by a NaN or an infinity, so
+// code built with -ffast-math or -ffinite-math-only (which lets the
+// compiler assume that no value is NaN or infinite) gets, on finite x and
+// values, the answers of an IEEE build, from max_le and max_le_each alike.
+// Where x or the values hold a NaN or an infinity, such a build may answer
+// otherwise, but every answer is still in 0..n and no read leaves x.
 //
 // Threads: none are needed. The search reads the vector and nothing else,
 // keeps no state, and may run on any number of threads at once.
@@ -251,22 +256,20 @@ inline Index above(Index d, Index b)
 // takes a branch; the common one is a select. Where d lacks b, a search in
 // the first phase must not climb (i | b would pass d): it reads p[i], which
 // it has read already, and stays, so that it needs no branch either. Each
-// value thus reads only what last_not_greater reads for it. missed is the
-// probe's value where the search did not climb (+inf where it climbed, and
-// where no value could have: a NaN in the second phase): a value at least
-// as large would have climbed there.
+// value thus reads only what last_not_greater reads for it. least takes the
+// probe's value where the search did not climb, if it is smaller: a value
+// at least as large as that probe would have climbed there. A NaN probe in
+// the second phase stops no value, so it is not taken.
 template <class Elements, class Index>
 inline Index step(Elements p, Index b, Index above_b, bool d_has_b, double y, Index i,
-                  double &missed)
+                  double &least)
 {
     const bool first = i == above_b;
     const Index j = (d_has_b | !first) ? (i | b) : i;
     const double v = p[j];
-    if (std::isunordered(y, v)) {
-        missed = std::numeric_limits<double>::infinity();
+    if (!(y >= v || y < v)) // unordered: y or v is NaN
         return (d_has_b & first) ? j : i;
-    }
-    missed = y >= v ? std::numeric_limits<double>::infinity() : v;
+    least = y >= v || !(v < least) ? least : v;
     return y >= v ? j : i;
 }
 
@@ -274,9 +277,9 @@ inline Index step(Elements p, Index b, Index above_b, bool d_has_b, double y, In
 template <class Elements, class Index>
 inline Index walk(Elements p, Index d, Index b, Index i, double y)
 {
-    double missed;
+    double least = 0; // not needed here
     for (; b != 0; b >>= 1)
-        i = step(p, b, above(d, b), (d & b) != 0, y, i, missed);
+        i = step(p, b, above(d, b), (d & b) != 0, y, i, least);
     return i;
 }
 
@@ -302,16 +305,16 @@ QUORVEL_NOINLINE void climb_group(Elements p, Index d, const double *ys,
         i[s] = 0;
         y[s] = ys[lane[s]];
     }
-    double missed;
+    double least = 0; // not needed here
     for (Index b = top_bit(d); b != 0; b >>= 1) {
         // Two loops, so that each sees whether d has b as a constant.
         const Index above_b = above(d, b);
         if (d & b) {
             for (std::size_t s = 0; s < G; ++s)
-                i[s] = step(p, b, above_b, true, y[s], i[s], missed);
+                i[s] = step(p, b, above_b, true, y[s], i[s], least);
         } else {
             for (std::size_t s = 0; s < G; ++s)
-                i[s] = step(p, b, above_b, false, y[s], i[s], missed);
+                i[s] = step(p, b, above_b, false, y[s], i[s], least);
         }
     }
     for (std::size_t s = 0; s < G; ++s)
@@ -361,8 +364,12 @@ struct Groups {
 // that walked it: at each level q, the index at[q] that y0's search holds
 // once it has taken every bit from 2^q up (before bit 2^(q-1), which
 // bit(q) gives; level 0 is past the last bit), and below[q], the least
-// probe that it missed among those bits. Every y in [y0, below[q]) holds
-// at[q] there too.
+// probe that it missed among those bits, or the largest double when it
+// missed none. Every y in [y0, below[q]) holds at[q] there too. The bounds
+// are finite on purpose: a bound below the true one only sends more values
+// out of the window, where they walk again, so no infinity or NaN needs to
+// stand for "none", and code built with -ffinite-math-only, which may
+// assume there are none, decides as an IEEE build does on finite data.
 //
 // The path is kept only from a level w up: a value inside the window [y0,
 // below[w]) walks the w bits below it from at[w], independently of the
@@ -386,7 +393,7 @@ struct Path {
 
     Path(Elements p_, Index d_, double first_, std::size_t m)
         : p(p_), d(d_), first(first_), levels(0), w(0),
-          y0(std::numeric_limits<double>::quiet_NaN()), fetched(0)
+          y0(std::numeric_limits<double>::max()), fetched(0)
     {
         for (Index t = d; t != 0; t >>= 1)
             ++levels;
@@ -396,14 +403,15 @@ struct Path {
         const int spread = levels - log_m; // about log2(n / m)
         w = spread <= 0 ? clamp(spread + 5, 1, 4) : 4 + clamp(spread / 2, 0, 2);
         w = clamp(w, 0, levels);
-        // Until a value has walked the path, its levels hold an empty
-        // window (no value is below -inf), so that none is read unset.
+        // Until a value has walked the path, every level holds an empty
+        // window, [the largest double, the lowest), so that none is read
+        // unset and every value starts from the top.
         for (int q = 0; q < levels; ++q) {
             at[q] = 0;
-            below[q] = -std::numeric_limits<double>::infinity();
+            below[q] = std::numeric_limits<double>::lowest();
         }
         at[levels] = 0;
-        below[levels] = std::numeric_limits<double>::infinity();
+        below[levels] = std::numeric_limits<double>::max();
     }
 
     static int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
@@ -444,9 +452,7 @@ struct Path {
         double least = below[q];
         for (; q > w; --q) {
             const Index b = bit(q);
-            double missed;
-            i = step(p, b, above(d, b), (d & b) != 0, y, i, missed);
-            least = missed < least ? missed : least;
+            i = step(p, b, above(d, b), (d & b) != 0, y, i, least);
             at[q - 1] = i;
             below[q - 1] = least;
         }
@@ -580,11 +586,13 @@ using if_answer = typename std::enable_if<
 
 // out[k] = max_le(x, n, ys[k]) for every k < m, as a value of type Out,
 // which must hold n (out must not overlap x or ys; neither x nor ys is read
-// when m = 0, nor x when n = 0).
-template <class Len, class Out, class = detail::if_length<Len>, class = detail::if_answer<Out>>
-inline void max_le_each(const double *x, Len n, const double *ys, std::size_t m, Out *out)
+// when m <= 0, nor x when n = 0). m is of any integer type, as n is.
+template <class Len, class Count, class Out, class = detail::if_length<Len>,
+          class = detail::if_length<Count>, class = detail::if_answer<Out>>
+inline void max_le_each(const double *x, Len n, const double *ys, Count m, Out *out)
 {
-    detail::each_not_greater(x, static_cast<detail::index_for<Len>>(n), ys, m, out);
+    const std::size_t count = m > Count(0) ? static_cast<std::size_t>(m) : 0;
+    detail::each_not_greater(x, static_cast<detail::index_for<Len>>(n), ys, count, out);
 }
 
 } // namespace quorvel
