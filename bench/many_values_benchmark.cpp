@@ -637,11 +637,11 @@ int main(int argc, char **argv)
         else if (argv[a][0] == '-')
             return usage();
         else if (positional++ == 0)
-            largest = std::atoll(argv[a]);
+            largest = parse_length(argv[a]); // -1 if it is none
         else
             rounds = std::atoi(argv[a]);
     }
-    if (largest > std::numeric_limits<int>::max() || largest < 8 || rounds < 1 ||
+    if (largest < 8 || rounds < 1 ||
         (only_flag && (orders_flag || lengths_flag)))
         return usage();
 
