@@ -2,7 +2,7 @@
 // ascending double vector that is not greater than a value, found by walking
 // down the bits of the vector's last index. R's maxLE() answers with it.
 //
-// A package uses it with `LinkingTo: quorvel (>= 0.4.0)` in its DESCRIPTION
+// A package uses it with `LinkingTo: quorvel (>= 0.5.0)` in its DESCRIPTION
 // and
 //
 //     #include <quorvel/last_not_greater.h>
@@ -88,7 +88,7 @@
 #else
 
 #define QUORVEL_VERSION_MAJOR 0
-#define QUORVEL_VERSION_MINOR 4
+#define QUORVEL_VERSION_MINOR 5
 #define QUORVEL_VERSION_PATCH 0
 #define QUORVEL_VERSION                                                                  \
     (10000 * QUORVEL_VERSION_MAJOR + 100 * QUORVEL_VERSION_MINOR + QUORVEL_VERSION_PATCH)
@@ -356,6 +356,24 @@ struct Groups {
     }
 };
 
+// A plain loop of searches, each as by last_not_greater, beats the groups
+// wherever their bookkeeping costs more than the branches that it saves:
+// on a short vector where d is a power of two or little more, so that the
+// one branch of the first phase mostly goes one way, and, while the vector
+// is in the caches, in ascending runs too short for the path, whose
+// branches the processor predicts. So on a vector in the caches, blocks
+// that rest from the path go to that loop, for plain_rest_blocks blocks.
+constexpr int short_below = 128;  // last index
+constexpr int plain_below = prefetch_from;
+constexpr std::size_t plain_rest_blocks = 64;
+
+template <class Index>
+inline bool groups_gain(Index d)
+{
+    const Index top = top_bit(d);
+    return d >= short_below || (d - top) * 8 >= top;
+}
+
 // Ascending values follow one path. For y' >= y (neither NaN), the search
 // for y' decides as the search for y did at every bit where y climbed, and
 // where y did not climb, too, unless the probe there is <= y'. So the two
@@ -376,9 +394,11 @@ struct Groups {
 // values around it, so that their loads overlap. A value past the window
 // resumes the path from a level at which it agrees with y0, and a value
 // below y0 (or NaN) walks it anew. w grows with how far apart the values
-// fall in x: with log2(n / m) from 1 (at -4 and below) to 4 (at -1), and
-// more slowly above 0, where a longer walk inside the window costs more
-// than leaving it; the figures are those that timed best here.
+// fall in x: with log2(n / m) from 0 (at -5 and below: the window is then
+// the answer of y0 itself, which the values inside take without a read)
+// to 4 (at -1), and more slowly above 0, where a longer walk inside the
+// window costs more than leaving it; the figures are those that timed best
+// here.
 template <class Elements, class Index>
 struct Path {
     Elements p;
@@ -401,7 +421,7 @@ struct Path {
         for (std::size_t t = m; t > 1; t >>= 1)
             ++log_m;
         const int spread = levels - log_m; // about log2(n / m)
-        w = spread <= 0 ? clamp(spread + 5, 1, 4) : 4 + clamp(spread / 2, 0, 2);
+        w = spread <= 0 ? clamp(spread + 5, 0, 4) : 4 + clamp(spread / 2, 0, 2);
         w = clamp(w, 0, levels);
         // Until a value has walked the path, every level holds an empty
         // window, [the largest double, the lowest), so that none is read
@@ -417,10 +437,12 @@ struct Path {
     static int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
     // A value that leaves the window walks again from rewalk levels above
-    // it, unless it must start higher; and it costs about miss_cost levels
-    // more for the branch that it sends the other way.
+    // it, unless it must start higher; and it costs about miss_cost() levels
+    // more for the branch that it sends the other way: more on a vector in
+    // the caches, where a level costs less and a plain loop of searches is
+    // the alternative.
     static constexpr int rewalk = 2;
-    static constexpr std::size_t miss_cost = 3;
+    std::size_t miss_cost() const { return d < plain_below ? 8 : 3; }
 
     // Ascending values come to the next windows soon. Their cache lines (8
     // doubles each), fetched from where the last fetch ended up to 16
@@ -472,7 +494,11 @@ struct Path {
             // The values inside the window, first, in a loop of their own.
             const Index i = at[w];
             const double lo = y0, hi = below[w];
-            if (i == above(last, b)) { // still in the first phase
+            if (b == 0) { // level 0: the window is y0's own answer
+                const Out same = static_cast<Out>(i + 1);
+                for (; k < to && ys[k] >= lo && ys[k] < hi; ++k)
+                    out[k] = same;
+            } else if (i == above(last, b)) { // still in the first phase
                 for (; k < to && ys[k] >= lo && ys[k] < hi; ++k)
                     out[k] = static_cast<Out>(walk(x, last, b, i, ys[k]) + 1);
             } else if (b == 1) { // turned, one bit left: one probe for all
@@ -502,7 +528,7 @@ struct Path {
             const double next = k + 1 < to ? ys[k + 1] : y;
             if (next < y || (y < lo && next >= lo)) {
                 out[k] = static_cast<Out>(climb(x, last, top_bit(last), y) + 1);
-                walked += static_cast<std::size_t>(levels) + miss_cost;
+                walked += static_cast<std::size_t>(levels) + miss_cost();
                 continue;
             }
             // A level above the window that y keeps, or the top: most often
@@ -515,7 +541,7 @@ struct Path {
                 }
             if (q == levels)
                 fetched = 0;
-            walked += static_cast<std::size_t>(q - w) + miss_cost;
+            walked += static_cast<std::size_t>(q - w) + miss_cost();
             walk_from(q, y);
             fetch_ahead();
             out[k] = static_cast<Out>(walk(x, last, b, at[w], y) + 1);
@@ -541,23 +567,36 @@ inline std::size_t descents(const double *ys, std::size_t from, std::size_t to)
     return count;
 }
 
+template <class Elements, class Index, class Out>
+inline void each_alone(Elements p, Index d, double first, const double *ys, std::size_t from,
+                       std::size_t to, Out *out)
+{
+    const Index top = top_bit(d);
+    for (std::size_t k = from; k < to; ++k)
+        out[k] = ys[k] < first ? Out(0) : static_cast<Out>(climb(p, d, top, ys[k]) + 1);
+}
+
 template <std::size_t G, class Elements, class Index, class Out>
 inline void each_in_blocks(Elements p, Index d, const double *ys, std::size_t m, Out *out)
 {
     const double first = p[0];
     Groups<G, Elements, Index, Out> groups{p, d, first, ys, out, {}, 0};
     Path<Elements, Index> path(p, d, first, m);
+    const bool plain_rest = d < plain_below, grouped = groups_gain(d);
     std::size_t resting = 0;
     for (std::size_t k = 0; k < m; k += block_size) {
         const std::size_t end = m - k < block_size ? m : k + block_size;
         if (resting == 0 && descents(ys, k, end) <= (end - k) / 4) {
             if (path.take(ys, k, end, out) * 3 > (end - k) * std::size_t(path.levels))
-                resting = rest_blocks;
-        } else {
-            groups.take(k, end);
-            if (resting != 0)
-                --resting;
+                resting = plain_rest ? plain_rest_blocks : rest_blocks;
+            continue;
         }
+        if ((plain_rest && resting != 0) || !grouped)
+            each_alone(p, d, first, ys, k, end, out);
+        else
+            groups.take(k, end);
+        if (resting != 0)
+            --resting;
     }
     groups.finish();
 }
