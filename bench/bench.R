@@ -197,14 +197,16 @@ short_methods <- intersect(c("maxLE", "findInterval", "findInterval, checks skip
                              "bsearchtools ubNumeric - 1", "maxLE, Date x", date_kernel),
                            unique(results$method))
 # Each cell is the time per call in ns and, but for maxLE's own row, its
-# ratio to maxLE's time at that n, since a slow spell shifts a whole column.
+# ratio to maxLE's time at that n, since a slow spell shifts a whole column;
+# the Date kernel's ratio is to maxLE on the same dates.
 short_cell <- function(m, s) {
   if (m == "maxLE") return(fmt(net(m, s)))
-  sprintf("%s (%s×)", trimws(fmt(net(m, s))), trimws(formatC(ratio(m, "maxLE", s), digits = 3, format = "fg",
+  base <- if (m == date_kernel) "maxLE, Date x" else "maxLE"
+  sprintf("%s (%s×)", trimws(fmt(net(m, s))), trimws(formatC(ratio(m, base, s), digits = 3, format = "fg",
                                                big.mark = ",")))
 }
 short <- c(
-  head_md("one lookup: ns per call (× maxLE)",
+  head_md("one lookup: ns per call (× maxLE, for the Date kernel × maxLE on the dates)",
           c(paste("n =", label_n(short_sizes)),
             sprintf("bytes per call at n = %s", label_n(max(short_sizes))))),
   vapply(short_methods, function(m)

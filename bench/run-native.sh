@@ -7,7 +7,8 @@
 # The full run writes bench/results/native-bench.txt (one search),
 # bench/results/native-bench-many.txt and native-many.csv (many values), the
 # picture bench/results/native-many.png, and all of it, with the run's time,
-# into the native section of bench/README.md. A quick check prints its
+# into the native section of bench/README.md, and bench/ranges.R the ranges
+# that the prose of bench/README.md and README.md quotes. A quick check prints its
 # tables, draws the picture in its temporary directory (so that the drawing
 # is checked too) and writes nothing, so that it leaves the results as they
 # were.
@@ -85,4 +86,6 @@ awk -v section="$out/section.md" '
   /<!-- native-bench: begin -->/ { skip = 1 }
 ' "$readme" >"$out/README.md"
 cp "$out/README.md" "$readme"
-echo "results written to bench/results/native-bench*.txt, native-many.{csv,png} and bench/README.md"
+# The figures that the prose of both READMEs quotes, from these results.
+Rscript "$here/ranges.R"
+echo "results written to bench/results/native-bench*.txt, native-many.{csv,png}, bench/README.md and README.md"
