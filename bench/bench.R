@@ -206,11 +206,12 @@ short_cell <- function(m, s) {
                                                big.mark = ",")))
 }
 short <- c(
-  head_md("one lookup: ns per call (× maxLE, for the Date kernel × maxLE on the dates)",
+  head_md("one lookup: ns per call (× maxLE)",
           c(paste("n =", label_n(short_sizes)),
             sprintf("bytes per call at n = %s", label_n(max(short_sizes))))),
   vapply(short_methods, function(m)
-    row_md(c(m, vapply(short_sizes, function(s) short_cell(m, s), ""),
+    row_md(c(if (m == date_kernel) paste(m, "(× maxLE, Date x)") else m,
+             vapply(short_sizes, function(s) short_cell(m, s), ""),
              fmt(bytes(m, max(short_sizes))))), ""),
   "", sprintf("`bash bench/run-r.sh`; %s.", about))
 
