@@ -56,6 +56,8 @@ harness() {
   (cd "$dir/harness" && ctest -j "$jobs" --output-on-failure) >"$dir/ctest.log" 2>&1 ||
     { cat "$dir/ctest.log"; return 1; }
   echo "harness: $(grep 'tests passed' "$dir/ctest.log"), $(grep 'Total Test time' "$dir/ctest.log" | sed 's/.*= *//')"
+  echo "longest: $(awk '/Test +#/ { print $(NF - 1), $4 }' "$dir/ctest.log" | sort -rn | head -n 3 |
+    awk '{ printf "%s%s %s s", sep, $2, $1; sep = ", " }')"
 }
 
 # The newest clang on this machine's own CPU, every instruction it has.
@@ -80,21 +82,28 @@ for tool in qemu-aarch64 qemu-ppc64le qemu-s390x qemu-i386 "$newest_clang" \
   command -v "$tool" >/dev/null || { echo "$tool is missing (tools/install-deps.sh installs it)"; exit 1; }
 done
 
+# timed COMMAND...: runs it, then says how long it took.
+timed() {
+  local from=$SECONDS
+  "$@"
+  echo "took $((SECONDS - from)) s"
+}
+
 start=$SECONDS
 names=() outs=() pids=()
 for target in "${targets[@]}"; do
   read -r name triplet qemu <<<"$target"
-  cross_target "$triplet" "$qemu" >"$work/$name.out" 2>&1 &
+  timed cross_target "$triplet" "$qemu" >"$work/$name.out" 2>&1 &
   names+=("$name") outs+=("$work/$name.out") pids+=($!)
 done
-native_target >"$work/native.out" 2>&1 &
+timed native_target >"$work/native.out" 2>&1 &
 names+=("x86_64, $newest_clang -O3 -march=native") outs+=("$work/native.out") pids+=($!)
 
 failed=0
 for k in "${!pids[@]}"; do
   out=${outs[$k]}
   if wait "${pids[$k]}"; then
-    echo "${names[$k]} (done at $((SECONDS - start)) s):"
+    echo "${names[$k]}:"
     sed 's/^/  /' "$out"
   else
     failed=1
