@@ -12,10 +12,11 @@
 # The full run writes bench/results/native-bench.txt (one search),
 # bench/results/native-bench-many.txt and native-many.csv (many values), the
 # picture bench/results/native-many.png, and all of it, with the run's time,
-# into the native section of bench/README.md. A quick check (any argument)
-# prints its tables, draws the picture in its temporary directory (so that
-# the drawing is checked too) and writes nothing, so that it leaves the
-# results as they were.
+# into the native section of bench/README.md, and bench/ranges.R the ranges
+# that the prose of bench/README.md and README.md quotes. A quick check (any
+# argument) prints its tables, draws the picture in its temporary directory
+# (so that the drawing is checked too) and writes nothing, so that it leaves
+# the results as they were.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bash "$here/../tools/install-deps.sh" libbenchmark-dev
@@ -94,4 +95,6 @@ awk -v section="$out/section.md" '
   /<!-- native-bench: begin -->/ { skip = 1 }
 ' "$readme" >"$out/README.md"
 cp "$out/README.md" "$readme"
-echo "results written to bench/results/native-bench*.txt, native-many.{csv,png} and bench/README.md"
+# The figures that the prose of both READMEs quotes, from these results.
+Rscript "$here/ranges.R"
+echo "results written to bench/results/native-bench*.txt, native-many.{csv,png}, bench/README.md and README.md"

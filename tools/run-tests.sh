@@ -30,6 +30,7 @@ step "R under valgrind memcheck" bash "$tools/check-valgrind.sh"
 step "Windows x64 DLL under Wine" bash "$tools/check-windows-dll.sh"
 step "GitHub Actions workflows parse and validate" bash "$tools/check-workflow.sh"
 step "website built offline, checked in Chromium" bash "$tools/check-site.sh"
+step "website built by plain pkgdown::build_site()" bash "$tools/check-site-plain.sh"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
