@@ -414,11 +414,11 @@ inline bool groups_gain(Index d)
 // values around it, so that their loads overlap. A value past the window
 // resumes the path from a level at which it agrees with y0, and a value
 // below y0 (or NaN) walks it anew. w grows with how far apart the values
-// fall in x: with log2(n / m) from 0 (at -5 and below: the window is then
-// the answer of y0 itself, which the values inside take without a read)
-// to 4 (at -1), and more slowly above 0, where a longer walk inside the
-// window costs more than leaving it; the figures are those that timed best
-// here.
+// fall in x: with log2(n / m), 0 at -5 and below (the window is then the
+// answer of y0 itself, which the values inside take without a read), 1 at
+// -4 and -3, then one more for each step up to 4 at 0, and more slowly
+// above 0, where a longer walk inside the window costs more than leaving
+// it; the figures are those that timed best here.
 template <class Elements, class Index>
 struct Path {
     Elements p;
@@ -441,7 +441,9 @@ struct Path {
         for (std::size_t t = m; t > 1; t >>= 1)
             ++log_m;
         const int spread = levels - log_m; // about log2(n / m)
-        w = spread <= 0 ? clamp(spread + 5, 0, 4) : 4 + clamp(spread / 2, 0, 2);
+        w = spread <= -5  ? 0
+            : spread <= 0 ? clamp(spread + 4, 1, 4)
+                          : 4 + clamp(spread / 2, 0, 2);
         w = clamp(w, 0, levels);
         // Until a value has walked the path, every level holds an empty
         // window, [the largest double, the lowest), so that none is read
