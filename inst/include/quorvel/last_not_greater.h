@@ -41,7 +41,8 @@
 //     fetches the memory ahead of them. Other blocks, and ascending
 //     ones spread too far apart to gain, are searched in groups of 16 or
 //     32 that advance in lockstep, one bit at a time, so that their loads
-//     are in flight together.
+//     are in flight together, or, on short vectors, by a plain loop of
+//     searches with no branch on the data.
 //
 // Index last_not_greater(Elements p, Index d, double y)
 //     The same search over p[0..d], d = n - 1 >= 0, answering the 0-based
@@ -320,7 +321,6 @@ QUORVEL_NOINLINE void climb_group(Elements p, Index d, const double *ys,
     for (std::size_t s = 0; s < G; ++s)
         out[lane[s]] = static_cast<Out>(i[s] + 1);
 }
-#undef QUORVEL_NOINLINE
 
 // Values gathered into groups of G. Values below p[0] are answered at
 // once; the others join the group without a branch, and a full group is
@@ -567,6 +567,95 @@ inline std::size_t descents(const double *ys, std::size_t from, std::size_t to)
     return count;
 }
 
+// A probe of a short vector, by a 64-bit index: an int one would be
+// sign-extended at every probe, in the chain that each value waits on.
+template <class Index>
+inline double probe(const double *p, std::ptrdiff_t j, Index)
+{
+    return p[j];
+}
+
+template <class Elements, class Index,
+          class = typename std::enable_if<std::is_class<Elements>::value>::type>
+inline double probe(const Elements &p, std::ptrdiff_t j, Index)
+{
+    return p[static_cast<Index>(j)];
+}
+
+// Whether y or v is a NaN, as one comparison whose flags the select of
+// climb_ordered() shares (GCC turns a pair of comparisons into a branch).
+// A build that assumes no NaN (-ffinite-math-only) tests nothing, and clang
+// would warn of the test there.
+inline bool unordered(double y, double v)
+{
+#if defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
+    (void)y, (void)v;
+    return false;
+#else
+    return std::isunordered(y, v);
+#endif
+}
+
+// climb() asking every probe the one question y >= p[j], with the bound j
+// <= bound in place of its test of d's bits. With bound = d that is the
+// same search for numbers: in the first phase i | b passes d exactly where
+// d lacks b, and once turned it never does. Only an unordered probe (a NaN)
+// sets the phases apart, and at the first one the bound drops to -1: the
+// search stays where it is, reading p[i] again, so that it reads no more
+// than climb() does, and a bound below 0 tells the caller to search that
+// value again with climb(). Nothing but a select depends on the data.
+template <class Elements, class Index>
+inline std::ptrdiff_t climb_ordered(Elements p, std::ptrdiff_t top, double y,
+                                    std::ptrdiff_t &bound)
+{
+    std::ptrdiff_t i = 0;
+    for (std::ptrdiff_t b = top; b != 0; b >>= 1) {
+        std::ptrdiff_t j = i | b;
+        j = j <= bound ? j : i;
+        const double v = probe(p, j, Index(0));
+        bound = unordered(y, v) ? std::ptrdiff_t(-1) : bound;
+        i = y >= v ? j : i;
+    }
+    return i;
+}
+
+// A plain loop of climb_ordered() beats the groups where their bookkeeping
+// costs each value more than the loop's probes: built by GCC, on a vector
+// of at most 8 elements (three probes), and built by clang, which compiles
+// the groups' steps less well, up to wide_group_from (there, on random
+// values, the loop took a quarter of the groups' time). The processor runs
+// the searches of several values at once by itself. The values below p[0]
+// are answered first and left out of the loop, since a test of p[0]
+// inside it would delay every value's first probe, or mispredict.
+#if defined(__clang__)
+constexpr int ordered_below = wide_group_from; // last index
+#else
+constexpr int ordered_below = 8;
+#endif
+
+template <class Elements, class Index, class Out>
+QUORVEL_NOINLINE void each_ordered(Elements p, Index d, double first, const double *ys,
+                                   std::size_t from, std::size_t to, Out *out)
+{
+    std::size_t lane[block_size];
+    std::size_t g = 0;
+    for (std::size_t k = from; k < to; ++k) {
+        out[k] = 0;
+        lane[g] = k;
+        g += !(ys[k] < first);
+    }
+    const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(d), top = top_bit(last);
+    for (std::size_t s = 0; s < g; ++s) {
+        const std::size_t k = lane[s];
+        std::ptrdiff_t bound = last;
+        out[k] = static_cast<Out>(climb_ordered<Elements, Index>(p, top, ys[k], bound) + 1);
+        if (bound < 0)
+            out[k] = static_cast<Out>(climb(p, d, top_bit(d), ys[k]) + 1);
+    }
+}
+
+#undef QUORVEL_NOINLINE
+
 template <class Elements, class Index, class Out>
 inline void each_alone(Elements p, Index d, double first, const double *ys, std::size_t from,
                        std::size_t to, Out *out)
@@ -593,6 +682,8 @@ inline void each_in_blocks(Elements p, Index d, const double *ys, std::size_t m,
         }
         if ((plain_rest && resting != 0) || !grouped)
             each_alone(p, d, first, ys, k, end, out);
+        else if (d < ordered_below)
+            each_ordered(p, d, first, ys, k, end, out);
         else
             groups.take(k, end);
         if (resting != 0)
