@@ -623,19 +623,12 @@ inline std::ptrdiff_t climb_ordered(Elements p, std::ptrdiff_t d, std::ptrdiff_t
 
 // A plain loop of climb_ordered() beats the groups where their bookkeeping
 // costs each value more than the loop's probes, since the processor runs
-// the searches of several values at once by itself. Built by GCC, that is
-// on a vector in L1 whose last index lacks at most two bits below its top
-// (a lacking bit costs the loop a bound test in the chain of loads, and
-// the groups nothing); built by clang, which compiles the groups' steps
-// less well, on any vector up to wide_group_from (there, on random values,
-// the loop took a quarter of the groups' time).
-#if defined(__clang__)
-constexpr int ordered_below = wide_group_from; // last index
-constexpr int ordered_lacking = 64;            // bits
-#else
-constexpr int ordered_below = 1 << 10;
-constexpr int ordered_lacking = 2;
-#endif
+// the searches of several values at once by itself: on a vector in L1
+// whose last index lacks at most two bits below its top (a lacking bit
+// costs the loop a bound test in the chain of loads, and the groups
+// nothing).
+constexpr int ordered_below = 1 << 10; // last index
+constexpr int ordered_lacking = 2;     // bits
 
 template <class Index>
 inline bool ordered_gains(Index d)
