@@ -41,7 +41,9 @@
 //     fetches the memory ahead of them. Other blocks, and ascending
 //     ones spread too far apart to gain, are searched in groups of 16 or
 //     32 that advance in lockstep, one bit at a time, so that their loads
-//     are in flight together.
+//     are in flight together, or, on short vectors, by a plain loop of
+//     searches that branch on the data only at a NaN, whose several values
+//     the processor runs at once by itself.
 //
 // Index last_not_greater(Elements p, Index d, double y)
 //     The same search over p[0..d], d = n - 1 >= 0, answering the 0-based
@@ -340,7 +342,6 @@ QUORVEL_NOINLINE void climb_group(Elements p, Index d, const double *ys,
     for (std::size_t s = 0; s < G; ++s)
         out[lane[s]] = static_cast<Out>(i[s] + 1);
 }
-#undef QUORVEL_NOINLINE
 
 // Values gathered into groups of G. Values below p[0] are answered at
 // once; the others join the group without a branch, and a full group is
@@ -589,6 +590,103 @@ inline std::size_t descents(const double *ys, std::size_t from, std::size_t to)
     return count;
 }
 
+// A probe of a short vector, by a 64-bit index: an int one would be
+// sign-extended at every probe, in the chain that each value waits on.
+template <class Index>
+inline double probe(const double *p, std::ptrdiff_t j, Index)
+{
+    return p[j];
+}
+
+template <class Elements, class Index,
+          class = typename std::enable_if<std::is_class<Elements>::value>::type>
+inline double probe(const Elements &p, std::ptrdiff_t j, Index)
+{
+    return p[static_cast<Index>(j)];
+}
+
+// Whether y or v is a NaN, in one comparison (GCC makes a pair of them two
+// branches). A build that assumes no NaN (-ffinite-math-only) tests
+// nothing, and clang would warn of the test there.
+inline bool unordered(double y, double v)
+{
+#if defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
+    (void)y, (void)v;
+    return false;
+#else
+    return std::isunordered(y, v);
+#endif
+}
+
+// climb() asking every probe the one question y >= p[j], with the bound j
+// <= d in place of its test of d's bits: for numbers that is the same
+// search, since in the first phase i | b passes d exactly where d lacks b,
+// and once turned it never does. The bound is tested only where d lacks b,
+// a branch that goes the same way for every value. Only an unordered probe
+// (a NaN) sets the phases apart: the search stops there, having read no
+// more than climb() does, and answers -1, so that the caller searches that
+// value again with climb(). That branch, taken on a NaN alone, is always
+// predicted on numbers; the climb is a select.
+template <class Elements, class Index>
+inline std::ptrdiff_t climb_ordered(Elements p, std::ptrdiff_t d, std::ptrdiff_t top, double y)
+{
+    std::ptrdiff_t i = 0;
+    for (std::ptrdiff_t b = top; b != 0; b >>= 1) {
+        std::ptrdiff_t j = i | b;
+        if ((d & b) == 0)
+            j = j <= d ? j : i;
+        const double v = probe(p, j, Index(0));
+        if (unordered(y, v))
+            return -1;
+        i = y >= v ? j : i;
+    }
+    return i;
+}
+
+// A plain loop of climb_ordered() beats the groups where their bookkeeping
+// costs each value more than the loop's probes, since the processor runs
+// the searches of several values at once by itself: on a vector in L1
+// whose last index lacks at most two bits below its top (a lacking bit
+// costs the loop a bound test in the chain of loads, and the groups
+// nothing).
+constexpr int ordered_below = 1 << 10; // last index
+constexpr int ordered_lacking = 2;     // bits
+
+template <class Index>
+inline bool ordered_gains(Index d)
+{
+    int lacking = 0;
+    for (Index b = top_bit(d) >> 1; b != 0; b >>= 1)
+        lacking += (d & b) == 0;
+    return d < ordered_below && lacking <= ordered_lacking;
+}
+
+// The values below p[0] are answered first and left out of the loop, since
+// a test of p[0] inside it would delay every value's first probe, or
+// mispredict.
+template <class Elements, class Index, class Out>
+QUORVEL_NOINLINE void each_ordered(Elements p, Index d, double first, const double *ys,
+                                   std::size_t from, std::size_t to, Out *out)
+{
+    std::size_t lane[block_size];
+    std::size_t g = 0;
+    for (std::size_t k = from; k < to; ++k) {
+        out[k] = 0;
+        lane[g] = k;
+        g += !(ys[k] < first);
+    }
+    const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(d), top = top_bit(last);
+    for (std::size_t s = 0; s < g; ++s) {
+        const std::size_t k = lane[s];
+        const std::ptrdiff_t i = climb_ordered<Elements, Index>(p, last, top, ys[k]);
+        out[k] = static_cast<Out>(i + 1);
+        if (i < 0)
+            out[k] = static_cast<Out>(climb(p, d, top_bit(d), ys[k]) + 1);
+    }
+}
+
+#undef QUORVEL_NOINLINE
+
 template <class Elements, class Index, class Out>
 inline void each_alone(Elements p, Index d, double first, const double *ys, std::size_t from,
                        std::size_t to, Out *out)
@@ -604,7 +702,8 @@ inline void each_in_blocks(Elements p, Index d, const double *ys, std::size_t m,
     const double first = p[0];
     Groups<G, Elements, Index, Out> groups{p, d, first, ys, out, {}, 0};
     Path<Elements, Index> path(p, d, first, m);
-    const bool plain_rest = d < plain_below, grouped = groups_gain(d);
+    const bool plain_rest = d < plain_below, grouped = groups_gain(d),
+               ordered = ordered_gains(d);
     std::size_t resting = 0;
     for (std::size_t k = 0; k < m; k += block_size) {
         const std::size_t end = m - k < block_size ? m : k + block_size;
@@ -615,6 +714,8 @@ inline void each_in_blocks(Elements p, Index d, const double *ys, std::size_t m,
         }
         if ((plain_rest && resting != 0) || !grouped)
             each_alone(p, d, first, ys, k, end, out);
+        else if (ordered)
+            each_ordered(p, d, first, ys, k, end, out);
         else
             groups.take(k, end);
         if (resting != 0)
