@@ -69,6 +69,13 @@ void each(const double *x, int n, const double *ys, std::size_t m, int *out)
     quorvel::max_le_each(x, n, ys, m, out);
 }
 
+// The same with the length as R gives it (R_xlen_t, 64 bits), as packages
+// call it: the header's 64-bit index must not cost more than an int one.
+void each_xlen(const double *x, int n, const double *ys, std::size_t m, int *out)
+{
+    quorvel::max_le_each(x, static_cast<std::ptrdiff_t>(n), ys, m, out);
+}
+
 void max_le_loop(const double *x, int n, const double *ys, std::size_t m, int *out)
 {
     for (std::size_t k = 0; k < m; ++k)
@@ -170,9 +177,10 @@ struct Method {
 // The methods, in the order of the tables' columns; max_le_each is the
 // first, the one that all ratios are of. One more method is one more name
 // in the enum and one more line in the table.
-enum { EACH, MAX_LE, UPPER_BOUND, BRANCHLESS, GALLOP, METHODS };
+enum { EACH, EACH_XLEN, MAX_LE, UPPER_BOUND, BRANCHLESS, GALLOP, METHODS };
 const Method methods[METHODS] = {
     {"each", every_order, false, false, true, over<each>},
+    {"each_xlen", bit(RANDOM), false, false, true, over<each_xlen>},
     {"max_le", every_order, true, true, false, over<max_le_loop>},
     {"upper_bound", every_order, false, false, false, over<upper_bound_loop>},
     {"branchless", every_order, true, true, false, over<branchless_loop>},

@@ -14,11 +14,12 @@ caption <- if (length(args) >= 3) args[3] else ""
 known <- c("random", "sorted", "nearly sorted", "blocks of 64")
 orders <- c(intersect(known, d$order), setdiff(unique(d$order), known))
 methods <- unique(d$method) # in the benchmark's order of columns
-labels <- c(each = "max_le_each", max_le = "max_le loop", upper_bound = "std::upper_bound loop",
+labels <- c(each = "max_le_each", each_xlen = "max_le_each, R_xlen_t length",
+            max_le = "max_le loop", upper_bound = "std::upper_bound loop",
             branchless = "branchless loop", gallop = "galloping from the last answer")
-cols <- c(each = "black", max_le = "#D55E00", upper_bound = "#56B4E9", branchless = "#009E73",
-          gallop = "#CC79A7")
-pchs <- c(each = 19, max_le = 1, upper_bound = 2, branchless = 5, gallop = 6)
+cols <- c(each = "black", each_xlen = "grey55", max_le = "#D55E00", upper_bound = "#56B4E9",
+          branchless = "#009E73", gallop = "#CC79A7")
+pchs <- c(each = 19, each_xlen = 20, max_le = 1, upper_bound = 2, branchless = 5, gallop = 6)
 # Methods without a style of their own here: their names, and the colours
 # and symbols not taken yet.
 others <- setdiff(methods, names(labels))

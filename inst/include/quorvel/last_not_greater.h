@@ -251,6 +251,19 @@ inline Index above(Index d, Index b)
     return d & ~(b | (b - 1));
 }
 
+// Whether y or v is a NaN, in one comparison (GCC makes a pair of them two
+// branches). A build that assumes no NaN (-ffinite-math-only) tests
+// nothing, and clang would warn of the test there.
+inline bool unordered(double y, double v)
+{
+#if defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
+    (void)y, (void)v;
+    return false;
+#else
+    return std::isunordered(y, v);
+#endif
+}
+
 // One value's search advanced by bit b, from index i. Where d has b, it
 // reads p[i | b] and climbs when y >= p[j], as both phases do for numbers;
 // only an unordered pair (a NaN) tells them apart: the first phase climbs
@@ -262,23 +275,18 @@ inline Index above(Index d, Index b)
 // probe's value where the search did not climb, if it is smaller: a value
 // at least as large as that probe would have climbed there. A NaN probe in
 // the second phase stops no value, so it is not taken.
-template <class Index>
-inline Index probe_at(Index b, Index above_b, bool d_has_b, Index i)
-{
-    return (d_has_b | (i != above_b)) ? (i | b) : i;
-}
-
 template <class Elements, class Index>
 inline Index step(Elements p, Index b, Index above_b, bool d_has_b, double y, Index i,
                   double &least)
 {
     const bool first = i == above_b;
-    const Index j = probe_at(b, above_b, d_has_b, i);
+    const Index j = (d_has_b | !first) ? (i | b) : i;
     const double v = p[j];
-    if (!(y >= v || y < v)) // unordered: y or v is NaN
+    if (unordered(y, v))
         return (d_has_b & first) ? j : i;
-    least = y >= v || !(v < least) ? least : v;
-    return y >= v ? j : i;
+    const bool climbs = y >= v;
+    least = climbs ? least : (v < least ? v : least);
+    return climbs ? j : i;
 }
 
 // The rest of one value's search, from bit b down, at index i.
@@ -299,25 +307,6 @@ constexpr std::size_t group_size = 16;
 constexpr std::size_t wide_group_size = 32;
 constexpr int wide_group_from = 1 << 16; // last index: 512 KiB of doubles
 
-// G searches advanced by bit b. On a vector past the caches, each one's
-// next probe is then fetched, as soon as all are known, so that the misses
-// of the next level are in flight together before its first read waits;
-// in the caches the hints only cost.
-constexpr int fetch_next_from = 1 << 21; // last index: 16 MiB of doubles
-
-template <std::size_t G, bool d_has_b, class Elements, class Index>
-inline void advance(Elements p, Index d, Index b, Index *i, const double *y)
-{
-    const Index above_b = above(d, b), next = b >> 1, above_next = above(d, next);
-    const bool d_has_next = (d & next) != 0, fetch = d >= fetch_next_from && next != 0;
-    double least = 0; // not needed here
-    for (std::size_t s = 0; s < G; ++s)
-        i[s] = step(p, b, above_b, d_has_b, y[s], i[s], least);
-    if (fetch)
-        for (std::size_t s = 0; s < G; ++s)
-            prefetch(p, probe_at(next, above_next, d_has_next, i[s]));
-}
-
 // The searches for ys[lane[0..G-1]], all past their test of p[0], advanced
 // together one bit at a time so that their loads are in flight together.
 // Out of line: inlined into the loop that gathers the lanes, GCC keeps less
@@ -332,12 +321,17 @@ QUORVEL_NOINLINE void climb_group(Elements p, Index d, const double *ys,
         i[s] = 0;
         y[s] = ys[lane[s]];
     }
+    double least = 0; // not needed here
     for (Index b = top_bit(d); b != 0; b >>= 1) {
         // Two loops, so that each sees whether d has b as a constant.
-        if (d & b)
-            advance<G, true>(p, d, b, i, y);
-        else
-            advance<G, false>(p, d, b, i, y);
+        const Index above_b = above(d, b);
+        if (d & b) {
+            for (std::size_t s = 0; s < G; ++s)
+                i[s] = step(p, b, above_b, true, y[s], i[s], least);
+        } else {
+            for (std::size_t s = 0; s < G; ++s)
+                i[s] = step(p, b, above_b, false, y[s], i[s], least);
+        }
     }
     for (std::size_t s = 0; s < G; ++s)
         out[lane[s]] = static_cast<Out>(i[s] + 1);
@@ -603,19 +597,6 @@ template <class Elements, class Index,
 inline double probe(const Elements &p, std::ptrdiff_t j, Index)
 {
     return p[static_cast<Index>(j)];
-}
-
-// Whether y or v is a NaN, in one comparison (GCC makes a pair of them two
-// branches). A build that assumes no NaN (-ffinite-math-only) tests
-// nothing, and clang would warn of the test there.
-inline bool unordered(double y, double v)
-{
-#if defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
-    (void)y, (void)v;
-    return false;
-#else
-    return std::isunordered(y, v);
-#endif
 }
 
 // climb() asking every probe the one question y >= p[j], with the bound j
