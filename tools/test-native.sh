@@ -22,8 +22,11 @@ done
 
 # Packages are built with clang too (macOS, CRAN's clang flavours): the same
 # templates must compile without a warning there.
-echo "the header's templates under clang++-14, warnings as errors:"
+echo "the headers' templates under clang++-14, warnings as errors:"
 clang++-14 -std=c++11 -fsyntax-only -Wall -Wextra -pedantic -Wconversion -Wsign-conversion \
   -Wshadow -Wold-style-cast -Wdouble-promotion -Wundef -Werror \
   -I"$root/inst/include" "$root/native/header_warnings.cpp"
+clang++-14 -std=c++11 -fsyntax-only -Wall -Wextra -pedantic -Wconversion -Wsign-conversion \
+  -Wshadow -Wold-style-cast -Wdouble-promotion -Wundef -Werror \
+  -I"$root/inst/include" "$root/native/index_warnings.cpp"
 echo "  no warning"
