@@ -1,7 +1,9 @@
 // Many values searched over one vector: quorvel::max_le_each against loops
 // of one search per value (quorvel::max_le, std::upper_bound, the branchless
-// search with prefetch) and, where the values are sorted or partly sorted, a
-// search that gallops from the previous answer, as R's findInterval() does.
+// search with prefetch), where the values are sorted or partly sorted a
+// search that gallops from the previous answer, as R's findInterval() does,
+// and the prepared index of quorvel/index.h, built once for each vector
+// (its build time and storage reported on their own).
 //
 // m = 2^20 values per call, in four orders: random; sorted; nearly sorted
 // (sorted, then 10% of the positions, chosen at random, shuffled among
@@ -26,6 +28,7 @@
 //   many_values_benchmark [largest n] [rounds] [--csv=PATH]
 //
 // --csv=PATH also writes every median as order,n,method,ns_per_value.
+#include <quorvel/index.h>
 #include <quorvel/last_not_greater.h>
 #include "branchless_search.h"
 
@@ -124,13 +127,44 @@ void gallop_loop(const double *x, int n, const double *ys, std::size_t m, int *o
         out[k] = a = gallop(x, n, ys[k], a);
 }
 
+// The prepared index (quorvel/index.h) of the vector being timed, built by
+// prepare_index() before any call of `indexed`, outside the timing; the
+// build's own time is reported beside the tables.
+struct Prepared {
+    std::vector<unsigned char> storage;
+    double build_ns_per_element = 0, bytes_per_element = 0;
+} prepared;
+
+// Builds the index of x[0..n-1] `rounds` times and keeps the median time.
+void prepare_index(const double *x, int n, int rounds)
+{
+    prepared.storage.assign(quorvel::index_bytes(n), 0);
+    std::vector<double> ns;
+    for (int r = 0; r < rounds; ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool built = quorvel::index_build(x, n, prepared.storage.data());
+        const auto stop = std::chrono::steady_clock::now();
+        if (!built)
+            std::fprintf(stderr, "the index refused an ascending vector at n = %d\n", n);
+        ns.push_back(std::chrono::duration<double, std::nano>(stop - start).count());
+    }
+    std::sort(ns.begin(), ns.end());
+    prepared.build_ns_per_element = ns[ns.size() / 2] / n;
+    prepared.bytes_per_element = double(prepared.storage.size()) / n;
+}
+
+void indexed(const double *x, int n, const double *ys, std::size_t m, int *out)
+{
+    quorvel::index_max_le_each(prepared.storage.data(), x, n, ys, m, out);
+}
+
 // The methods, in the order of the tables' columns. The galloping search
 // is timed on the orders that have ascending runs only.
-enum { EACH, MAX_LE, UPPER_BOUND, BRANCHLESS, GALLOP, METHODS };
+enum { EACH, MAX_LE, UPPER_BOUND, BRANCHLESS, GALLOP, INDEX, METHODS };
 const char *const method_names[METHODS] = {"each", "max_le", "upper_bound", "branchless",
-                                           "gallop"};
+                                           "gallop", "index"};
 const Method methods[METHODS] = {each, max_le_loop, upper_bound_loop, branchless_loop,
-                                 gallop_loop};
+                                 gallop_loop, indexed};
 
 enum { RANDOM, SORTED, NEARLY, BLOCKS, ORDERS };
 const char *const order_names[ORDERS] = {"random", "sorted", "nearly sorted", "blocks of 64"};
@@ -187,6 +221,7 @@ bool methods_agree()
         ys[5] = -inf, ys[17] = inf;
         const std::vector<std::vector<double>> orders = in_orders(ys, rng);
         std::vector<int> want(ys.size()), got(ys.size());
+        prepare_index(x.data(), n, 1);
         for (int order = 0; order < ORDERS; ++order) {
             const double *v = orders[order].data();
             max_le_loop(x.data(), n, v, ys.size(), want.data());
@@ -232,6 +267,7 @@ struct Row {
     long long n;
     bool all_orders;                 // false: random values only (the dense small lengths)
     double ns[ORDERS][METHODS] = {}; // ns per value, the median; 0 where not timed
+    double build_ns_per_element = 0, bytes_per_element = 0; // the index's
 };
 
 // One row: at this n, every (order, method) job, in rounds that rotate the
@@ -247,6 +283,7 @@ Row time_row(long long n, bool all_orders, const std::vector<std::vector<double>
     for (long long i = 0; i < n; ++i)
         x[i] = (i + unit(rng)) / n;
     const int len = static_cast<int>(n);
+    prepare_index(x.data(), len, rounds);
     struct Job {
         int order, method;
     };
@@ -281,6 +318,8 @@ Row time_row(long long n, bool all_orders, const std::vector<std::vector<double>
     Row row{n, all_orders};
     for (std::size_t j = 0; j < jobs.size(); ++j)
         row.ns[jobs[j].order][jobs[j].method] = median(ns[j]);
+    row.build_ns_per_element = prepared.build_ns_per_element;
+    row.bytes_per_element = prepared.bytes_per_element;
     return row;
 }
 
@@ -328,6 +367,70 @@ void print_table(const std::vector<Row> &rows, int order, const std::vector<Rati
         for (const Ratio &r : ratios)
             std::printf(" %15.3f", r.of(t));
         std::printf("\n");
+    }
+}
+
+// The index's build: ns per element (the median of the rounds) and the
+// bytes of storage per element, at each n.
+void print_index_build(const std::vector<Row> &rows)
+{
+    std::printf("\nthe index's build\n%10s %15s %15s\n", "n", "ns/element", "bytes/element");
+    for (const Row &row : rows)
+        std::printf("%10lld %15.3f %15.3f\n", row.n, row.build_ns_per_element,
+                    row.bytes_per_element);
+}
+
+// The index's targets, each the worst over the timed lengths in its range:
+// its time against max_le_each's, its build and its storage.
+void print_index_targets(const std::vector<Row> &rows)
+{
+    struct Target {
+        const char *what;
+        long long lo, hi;
+        double aim;
+        bool random_only;
+    };
+    const long long all = std::numeric_limits<long long>::max();
+    const Target targets[] = {
+        {"random, >= 2^22: index / each <= 0.3", 1LL << 22, all, 0.3, true},
+        {"random, 2^16 to 2^22: index / each <= 0.6", 1LL << 16, 1LL << 22, 0.6, true},
+        {"every order, every n: index / each <= 1.0", 0, all, 1.0, false},
+        {"build, every n: ns per element <= 3", 0, all, 3.0, false},
+        {"storage, every n: bytes <= 1.5 per element + 4 KiB", 0, all, 1.0, false},
+    };
+    std::printf("\nthe index's targets: the worst over the lengths timed in each range\n");
+    std::printf("%-60s | %-30s | %s\n", "target", "measured: worst, at n (lengths)", "met?");
+    for (int t = 0; t < 5; ++t) {
+        const Target &target = targets[t];
+        double worst = -std::numeric_limits<double>::infinity();
+        long long at = 0;
+        const char *where = "";
+        int count = 0;
+        for (const Row &row : rows) {
+            if (row.n < target.lo || row.n > target.hi)
+                continue;
+            ++count;
+            for (int order = 0; order < ORDERS; ++order) {
+                if ((order != RANDOM && (target.random_only || !row.all_orders)) ||
+                    (t >= 3 && order != RANDOM))
+                    continue;
+                const double *ns = row.ns[order];
+                const double r = t < 3 ? ns[INDEX] / ns[EACH]
+                                 : t == 3 ? row.build_ns_per_element
+                                          : row.bytes_per_element * row.n / (1.5 * row.n + 4096);
+                if (r > worst)
+                    worst = r, at = row.n, where = t < 3 ? order_names[order] : "";
+            }
+        }
+        char measured[80];
+        if (count == 0)
+            std::snprintf(measured, sizeof measured, "no n in this run");
+        else
+            std::snprintf(measured, sizeof measured, "%.3f%s at %s%s%s (%d)", worst,
+                          t == 4 ? " of the bound" : "", label(at).c_str(), *where ? ", " : "",
+                          where, count);
+        std::printf("%-60s | %-30s | %s\n", target.what, measured,
+                    count == 0 ? "-" : worst <= target.aim ? "met" : "missed");
     }
 }
 
@@ -395,19 +498,24 @@ int main(int argc, char **argv)
                 {{"each/max_le", [](const double *t) { return t[EACH] / t[MAX_LE]; }},
                  {"each/branchless", [](const double *t) { return t[EACH] / t[BRANCHLESS]; }},
                  {"each/min_loop",
-                  [](const double *t) { return t[EACH] / loop_min(t[MAX_LE], t[BRANCHLESS]); }}});
+                  [](const double *t) { return t[EACH] / loop_min(t[MAX_LE], t[BRANCHLESS]); }},
+                 {"index/each", [](const double *t) { return t[INDEX] / t[EACH]; }}});
     print_table(rows, SORTED,
                 {{"each/max_le", [](const double *t) { return t[EACH] / t[MAX_LE]; }},
                  {"each/upper_bnd", [](const double *t) { return t[EACH] / t[UPPER_BOUND]; }},
-                 {"each/gallop", [](const double *t) { return t[EACH] / t[GALLOP]; }}});
+                 {"each/gallop", [](const double *t) { return t[EACH] / t[GALLOP]; }},
+                 {"index/each", [](const double *t) { return t[INDEX] / t[EACH]; }}});
     print_table(rows, NEARLY,
                 {{"each/max_le", [](const double *t) { return t[EACH] / t[MAX_LE]; }},
                  {"each/gallop", [](const double *t) { return t[EACH] / t[GALLOP]; }},
                  {"each/min_mx_gl",
-                  [](const double *t) { return t[EACH] / loop_min(t[MAX_LE], t[GALLOP]); }}});
+                  [](const double *t) { return t[EACH] / loop_min(t[MAX_LE], t[GALLOP]); }},
+                 {"index/each", [](const double *t) { return t[INDEX] / t[EACH]; }}});
     print_table(rows, BLOCKS,
                 {{"each/max_le", [](const double *t) { return t[EACH] / t[MAX_LE]; }},
-                 {"each/gallop", [](const double *t) { return t[EACH] / t[GALLOP]; }}});
+                 {"each/gallop", [](const double *t) { return t[EACH] / t[GALLOP]; }},
+                 {"index/each", [](const double *t) { return t[INDEX] / t[EACH]; }}});
+    print_index_build(rows);
 
     // The targets, each the worst (largest) ratio over the timed lengths in
     // its range.
@@ -439,6 +547,7 @@ int main(int argc, char **argv)
         {"nearly sorted, >= 2^12: each / max_le <= 0.6", NEARLY, 1LL << 12, all, 0.6, of_max_le},
         {"blocks of 64, every n: each / max_le <= 1.0", BLOCKS, 0, all, 1.0, of_max_le},
     };
+    print_index_targets(rows);
     std::printf("\ntargets: the worst ratio over the lengths timed in each range\n");
     std::printf("%-60s | %-30s | %s\n", "target", "measured: worst, at n (lengths)", "met?");
     for (const Target &t : targets) {

@@ -10,13 +10,14 @@ d <- read.csv(args[1], stringsAsFactors = FALSE)
 caption <- if (length(args) >= 3) args[3] else ""
 
 orders <- unique(d$order)
-methods <- c("each", "max_le", "upper_bound", "branchless", "gallop")
+methods <- c("each", "max_le", "upper_bound", "branchless", "gallop", "index")
 labels <- c(each = "max_le_each", max_le = "max_le loop", upper_bound = "std::upper_bound loop",
-            branchless = "branchless loop", gallop = "galloping from the last answer")
+            branchless = "branchless loop", gallop = "galloping from the last answer",
+            index = "index_max_le_each (index built once)")
 cols <- c(each = "black", max_le = "#D55E00", upper_bound = "#56B4E9", branchless = "#009E73",
-          gallop = "#CC79A7")
-lwds <- c(each = 2.5, max_le = 1.5, upper_bound = 1.5, branchless = 1.5, gallop = 1.5)
-pchs <- c(each = 19, max_le = 1, upper_bound = 2, branchless = 5, gallop = 6)
+          gallop = "#CC79A7", index = "#0072B2")
+lwds <- c(each = 2.5, max_le = 1.5, upper_bound = 1.5, branchless = 1.5, gallop = 1.5, index = 2.5)
+pchs <- c(each = 19, max_le = 1, upper_bound = 2, branchless = 5, gallop = 6, index = 15)
 
 type <- if (isTRUE(capabilities("cairo"))) "cairo" else getOption("bitmapType")
 png(args[2], width = 1400, height = 1050, res = 120, type = type)
