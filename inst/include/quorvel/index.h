@@ -35,7 +35,9 @@
 // holds no built index, the call answers as max_le_each(x, n, ys, m, out)
 // does. Whatever the storage holds otherwise (the index of another vector
 // of the same length, or bytes changed after the build), no index or
-// pointer is taken from it, only keys to compare: every read stays inside
+// pointer is taken from it, only keys to compare (and, from its header, n
+// and where the nodes start, masked to 0..56 bytes past the header, so
+// that they start inside whatever it says): every read stays inside
 // x[0..n-1] and the index_bytes(n) bytes of storage, and every answer is
 // in 0..n, though not max_le's. If x changes, build again.
 //
