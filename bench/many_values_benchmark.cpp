@@ -135,19 +135,24 @@ struct Prepared {
     double build_ns_per_element = 0, bytes_per_element = 0;
 } prepared;
 
-// Builds the index of x[0..n-1] `rounds` times and keeps the median time.
+// Builds the index of x[0..n-1] `rounds` times and keeps the median time;
+// each time, builds it again and again over at least 2^16 elements in all,
+// so that the clock's own cost does not count at short lengths.
 void prepare_index(const double *x, int n, int rounds)
 {
     prepared.storage.assign(quorvel::index_bytes(n), 0);
+    const int again = std::max(1, (1 << 16) / n);
     std::vector<double> ns;
+    bool built = true;
     for (int r = 0; r < rounds; ++r) {
         const auto start = std::chrono::steady_clock::now();
-        const bool built = quorvel::index_build(x, n, prepared.storage.data());
+        for (int a = 0; a < again; ++a)
+            built &= quorvel::index_build(x, n, prepared.storage.data());
         const auto stop = std::chrono::steady_clock::now();
-        if (!built)
-            std::fprintf(stderr, "the index refused an ascending vector at n = %d\n", n);
-        ns.push_back(std::chrono::duration<double, std::nano>(stop - start).count());
+        ns.push_back(std::chrono::duration<double, std::nano>(stop - start).count() / again);
     }
+    if (!built)
+        std::fprintf(stderr, "the index refused an ascending vector at n = %d\n", n);
     std::sort(ns.begin(), ns.end());
     prepared.build_ns_per_element = ns[ns.size() / 2] / n;
     prepared.bytes_per_element = double(prepared.storage.size()) / n;

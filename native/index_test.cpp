@@ -211,31 +211,32 @@ TEST(IndexQuery, AnotherLengthAnswersAsMaxLeEach)
 }
 
 // An index keeps working where the storage has moved (an R raw vector saved
-// and loaded again lies elsewhere), at every offset a double may have
-// against a cache line, and over x 16 bytes off one as R's data can be.
-TEST(IndexQuery, StorageMovedAndXOffACacheLine)
+// and loaded again lies elsewhere), and where x has moved, at every offset
+// a double may have against a cache line: the build lays its leaf blocks
+// along x's lines where it finds x, and R's data can be 16 bytes off one.
+TEST(IndexQuery, StorageAndXMovedAgainstCacheLines)
 {
     std::mt19937_64 rng(5);
     for (const std::size_t n : {std::size_t{100}, std::size_t{70001}}) {
         const std::vector<double> sorted = ascending(n, 2, true);
-        std::vector<double> holder(n + 8);
-        for (std::size_t shift = 0; shift < 8; shift += 2) {
-            // x at each offset inside the holder's lines
-            std::copy(sorted.begin(), sorted.end(), holder.begin() + static_cast<std::ptrdiff_t>(shift));
-            const double *x = holder.data() + shift;
-            const std::size_t bytes = quorvel::index_bytes(n);
-            std::vector<double> first(bytes / 8 + 8), moved(bytes / 8 + 8);
-            ASSERT_TRUE(quorvel::index_build(x, n, first.data()));
+        std::vector<double> built_over(n + 8), queried_over(n + 8);
+        const std::size_t bytes = quorvel::index_bytes(n);
+        std::vector<double> first(bytes / 8 + 8), moved(bytes / 8 + 8);
+        for (std::size_t built_at = 0; built_at < 8; ++built_at) {
+            std::copy(sorted.begin(), sorted.end(), built_over.begin() + std::ptrdiff_t(built_at));
+            ASSERT_TRUE(quorvel::index_build(built_over.data() + built_at, n, first.data()));
             for (std::size_t at = 0; at < 8; ++at) {
                 std::memcpy(moved.data() + at, first.data(), bytes);
-                for (const std::vector<double> &ys : columns(sorted, 500, rng)) {
-                    std::vector<int> got(ys.size());
-                    quorvel::index_max_le_each(moved.data() + at, x, n, ys.data(), ys.size(),
-                                               got.data());
-                    for (std::size_t k = 0; k < ys.size(); ++k)
-                        ASSERT_EQ(got[k], quorvel::max_le(x, static_cast<int>(n), ys[k]))
-                            << "n = " << n << ", moved by " << at << " doubles";
-                }
+                const std::size_t x_at = (built_at + at) % 8;
+                std::copy(sorted.begin(), sorted.end(), queried_over.begin() + std::ptrdiff_t(x_at));
+                const double *x = queried_over.data() + x_at;
+                const std::vector<double> ys = columns(sorted, 300, rng)[at % 4];
+                std::vector<int> got(ys.size());
+                quorvel::index_max_le_each(moved.data() + at, x, n, ys.data(), ys.size(), got.data());
+                for (std::size_t k = 0; k < ys.size(); ++k)
+                    ASSERT_EQ(got[k], quorvel::max_le(x, static_cast<int>(n), ys[k]))
+                        << "n = " << n << ", x built at " << built_at << ", storage moved by "
+                        << at << " doubles";
             }
         }
     }
@@ -326,7 +327,7 @@ TEST(IndexQuery, AnyStorageReadsOnlyInsideAndAnswersInRange)
         auto at = [data](int64_t j) { return data[j]; };
         Reads reads;
         const ReadCounter<decltype(at)> counted{at, static_cast<int64_t>(n), &reads};
-        const Shape<int> shape(static_cast<int>(n));
+        const Shape<int> shape(static_cast<int>(n), shift_of(word(noisy.data(), 2)));
         const Nodes tree{reinterpret_cast<const double *>(noisy.data() + nodes_offset(
                              word(noisy.data(), 2)))};
         for (const std::vector<double> &ys : columns(x, 1000, rng)) {
@@ -420,8 +421,9 @@ void lengths_over_computed_elements(const std::vector<int64_t> &lengths)
     std::mt19937_64 rng(64);
     auto at = [](int64_t j) { return static_cast<double>(j); };
     for (const int64_t n : lengths) {
-        const Shape<int64_t> shape(n);
-        const Shape<Index> own(static_cast<Index>(n));
+        const int shift = static_cast<int>(n % leaf);
+        const Shape<int64_t> shape(n, shift);
+        const Shape<Index> own(static_cast<Index>(n), shift);
         ASSERT_EQ(own.levels, shape.levels);
         ASSERT_EQ(int64_t(own.nodes), shape.nodes);
         int64_t outside = 0;

@@ -79,7 +79,7 @@ namespace index {
 constexpr int keys = 8;                  // keys in a node, 64 bytes: one cache line
 constexpr int fanout = keys + 1;         // children of a node
 constexpr int leaf = 8;                  // elements of x in a leaf block
-constexpr std::size_t header_bytes = 32; // magic, n, where the nodes start, a check
+constexpr std::size_t header_bytes = 32; // magic, n, the layout (see shift_of), a check
 constexpr std::size_t line = 64;
 constexpr std::size_t align_slack = line - sizeof(double);
 constexpr int max_levels = 24; // 9^20 blocks of 8 are more than 2^63 elements
@@ -88,20 +88,29 @@ constexpr int max_levels = 24; // 9^20 blocks of 8 are more than 2^63 elements
 // byte is the layout's version.
 constexpr std::uint64_t magic = 0x71756f7276656c01u;
 
+// The leaf blocks follow x's cache lines, so that a block is one line to
+// fetch, not two: block b >= 1 starts at 8b - shift, where shift (0..7) is
+// how many elements into a line x[0] lies, and block 0 holds the elements
+// before the first line's start (all 8 when shift is 0). The build records
+// shift; where x lies now changes only the speed, never the answers.
+//
 // The number of nodes (or leaf blocks) at each level over n elements:
-// count[0] = ceil(n / 8) leaf blocks, count[h] = ceil(count[h-1] / 9), up
-// to a root of one node; first[h] is where level h starts among the nodes,
-// stored from the root down.
+// count[0] leaf blocks, count[h] = ceil(count[h-1] / 9), up to a root of
+// one node; first[h] is where level h starts among the nodes, stored from
+// the root down.
 template <class Index>
 struct Shape {
+    int shift;
     int levels; // inner levels, 0 when x is one block
     Index count[max_levels + 1];
     Index first[max_levels + 1];
     Index nodes;
 
-    explicit Shape(Index n) : levels(0), nodes(0)
+    Shape(Index n, int shift_) : shift(shift_), levels(0), nodes(0)
     {
-        count[0] = n <= 0 ? Index(0) : Index((n - 1) / leaf + 1);
+        // ceil((n + shift) / 8), without passing what Index holds
+        count[0] = n <= 0 ? Index(0)
+                          : Index((n - 1) / leaf + ((n - 1) % leaf + shift) / leaf + 1);
         first[0] = 0;
         while (count[levels] > 1) {
             count[levels + 1] = Index((count[levels] - 1) / fanout + 1);
@@ -114,10 +123,11 @@ struct Shape {
     }
 };
 
+// Room for the most nodes that any shift gives.
 template <class Index>
 inline std::uint64_t stored_bytes(Index n)
 {
-    const Shape<Index> shape(n);
+    const Shape<Index> shape(n, leaf - 1);
     return header_bytes + align_slack + static_cast<std::uint64_t>(shape.nodes) * line;
 }
 
@@ -133,11 +143,11 @@ inline void set_word(void *storage, int k, std::uint64_t w)
     std::memcpy(static_cast<unsigned char *>(storage) + 8 * k, &w, sizeof w);
 }
 
-// A check word over n and the nodes' offset, so that random bytes rarely
+// A check word over n and the layout word, so that random bytes rarely
 // pass for a header (and, when they do, still read only inside).
-inline std::uint64_t check_of(std::uint64_t n, std::uint64_t offset)
+inline std::uint64_t check_of(std::uint64_t n, std::uint64_t layout)
 {
-    return (n * 0x9e3779b97f4a7c15u) ^ (offset << 56) ^ ~magic;
+    return (n * 0x9e3779b97f4a7c15u) ^ (layout * 0xff51afd7ed558ccdu) ^ ~magic;
 }
 
 // The nodes, 8-byte aligned, from where the header says they start: after
@@ -148,6 +158,12 @@ inline std::uint64_t check_of(std::uint64_t n, std::uint64_t offset)
 inline std::size_t nodes_offset(std::uint64_t stored)
 {
     return header_bytes + static_cast<std::size_t>(stored & align_slack);
+}
+
+// The third word holds the nodes' offset in its low byte, shift in the next.
+inline int shift_of(std::uint64_t stored)
+{
+    return static_cast<int>((stored >> 8) & (leaf - 1));
 }
 
 // NaN by its bits: exponent all ones and a fraction that is not zero. The
@@ -251,30 +267,20 @@ inline Index key_position(const Shape<Index> &shape, Index n, int h, Index j, in
     std::uint64_t blocks_per_child = 1;
     for (int q = 1; q < h; ++q)
         blocks_per_child *= fanout;
-    return static_cast<Index>(static_cast<std::uint64_t>(child) * blocks_per_child * leaf);
+    return static_cast<Index>(static_cast<std::uint64_t>(child) * blocks_per_child * leaf -
+                              static_cast<std::uint64_t>(shape.shift));
 }
 
-// The leaf block for block number b: 8 elements from 8b, or the last 8 of
-// x for the last block when it is short (those before 8b are not above
-// the value, as the key at 8b was not).
+// The 8 elements read for block b: from its start, or the last 8 of x for
+// the last block when it is short, and the first 8 for block 0 (block b
+// holds the answer, and those before its start are not above the value,
+// as the key at its start was not).
 template <class Index>
-inline Index block_start(Index n, Index b)
+inline Index block_start(const Shape<Index> &shape, Index n, Index b)
 {
-    const Index s = Index(b * leaf);
+    // 8b - shift, below n for every block, where 8b itself may not be
+    const Index s = b == 0 ? Index(0) : Index((b - 1) * leaf + (leaf - shape.shift));
     return s < n - leaf ? s : Index(n - leaf);
-}
-
-// One value's descent, from the root to its answer (n >= 8, y not NaN).
-template <class Tree, class Elements, class Index>
-inline Index descend(const Tree &tree, const Shape<Index> &shape, Elements x, Index n, double y)
-{
-    Index j = 0;
-    for (int h = shape.levels; h >= 1; --h) {
-        const Index child = Index(j * fanout + tree.count(shape.first[h] + j, y));
-        j = child < shape.count[h - 1] - 1 ? child : Index(shape.count[h - 1] - 1);
-    }
-    const Index s = block_start(n, j);
-    return Index(s + count_block(x, s, y));
 }
 
 #if defined(__GNUC__) || defined(__clang__)
@@ -285,7 +291,7 @@ inline Index descend(const Tree &tree, const Shape<Index> &shape, Elements x, In
 
 // How many values descend together: enough that the misses of a level are
 // all in flight at once, few enough that their state stays in L1.
-constexpr std::size_t group = 64;
+constexpr std::size_t group = 128;
 
 // The values ys[lane[0..g-1]] (none NaN) descend together, one level at a
 // time, each fetching its next node ahead. Out of line, as climb_group is.
@@ -314,12 +320,12 @@ QUORVEL_INDEX_NOINLINE void descend_group(const Tree &tree, const Shape<Index> &
             for (std::size_t s = 0; s < g; ++s) {
                 const Index child = Index(j[s] * fanout + tree.count(first + j[s], y[s]));
                 j[s] = child < last_child ? child : last_child;
-                prefetch_block(x, block_start(n, j[s]));
+                prefetch_block(x, block_start(shape, n, j[s]));
             }
         }
     }
     for (std::size_t s = 0; s < g; ++s) {
-        const Index at = block_start(n, j[s]);
+        const Index at = block_start(shape, n, j[s]);
         out[lane[s]] = static_cast<Out>(at + count_block(x, at, y[s]));
     }
 }
@@ -333,13 +339,14 @@ constexpr std::int64_t from_length = leaf;
 // Values are sent in blocks, as max_le_each sends them: a block whose
 // values mostly ascend and lie close together in x goes to max_le_each,
 // whose path follows them at a probe or two each; any other block descends
-// the tree. Mostly ascend: at most a quarter of 16 pairs of neighbours,
-// spread over the block, descend (a sample, so that the test costs little
-// beside the walks). Close together: the first and last value of the
-// block, descended as far as the tree's small top levels (in cache, so
-// nearly free), land few enough nodes apart there that their elements, per
-// value, are at most close_per_value, where the path's walk of log2 of
-// that many levels, in cache, costs what a descent does.
+// the tree. Mostly ascend: at most a quarter of the values descend from
+// the one before, as max_le_each counts them (after a sample of 16 pairs
+// of neighbours, which sends random values on without counting them all).
+// Close together: the values at the block's two ends, descended as far as
+// the tree's small top levels (in cache, so nearly free), land few enough
+// nodes apart there that their elements, per value, are at most
+// close_per_value, where the path's walk of log2 of that many levels, in
+// cache, costs what a descent does.
 constexpr std::size_t block_size = 256;
 constexpr std::size_t sampled_pairs = 16;
 constexpr std::int64_t top_nodes = 512;       // the levels looked at: 32 KiB of keys at most
@@ -349,13 +356,22 @@ constexpr std::size_t path_blocks = 15;        // blocks that follow a path bloc
 inline bool mostly_ascending(const double *ys, std::size_t from, std::size_t to)
 {
     const std::size_t len = to - from;
-    if (len < 2 * sampled_pairs)
-        return descents(ys, from, to) <= len / 4;
-    const std::size_t stride = len / sampled_pairs;
-    std::size_t down = 0;
-    for (std::size_t k = from; k + 1 < to; k += stride)
-        down += ys[k + 1] >= ys[k] ? 0 : 1;
-    return down <= sampled_pairs / 4;
+    if (len >= 2 * sampled_pairs) {
+        const std::size_t stride = len / sampled_pairs;
+        std::size_t down = 0;
+        for (std::size_t k = from; k + 1 < to; k += stride)
+            down += ys[k + 1] >= ys[k] ? 0 : 1;
+        if (down >= sampled_pairs / 2) // as random values are: no need to count them all
+            return false;
+    }
+    return descents(ys, from, to) <= len / 4;
+}
+
+// The middle one of three values (a NaN among them gives some one of them).
+inline double middle(double a, double b, double c)
+{
+    const double lo = a < b ? a : b, hi = a < b ? b : a;
+    return c < lo ? lo : c > hi ? hi : c;
 }
 
 template <class Tree, class Elements, class Index>
@@ -387,9 +403,12 @@ struct Lookup {
 
     bool close_together(const double *ys, std::size_t from, std::size_t to) const
     {
-        if (shape.levels == 0) // x is one block: the path's walk is 3 probes
+        if (shape.levels == 0 || to - from < 3) // x is one block: the path's walk is 3 probes
             return true;
-        const double a = ys[from], b = ys[to - 1];
+        // the ends, each the middle of three, so that a value out of place
+        // there (a tenth of nearly sorted ones are) does not stretch them
+        const double a = middle(ys[from], ys[from + 1], ys[from + 2]);
+        const double b = middle(ys[to - 3], ys[to - 2], ys[to - 1]);
         if (is_nan(a) || is_nan(b) || b < a)
             return false;
         const Index span = Index(coarse(b) - coarse(a) + 1);
@@ -511,11 +530,13 @@ inline bool index_build(const double *x, Len n, void *storage)
         if (is_nan(x[k]) || (k > 0 && x[k] < x[k - 1]))
             return false;
 
-    const Shape<Index> shape(len);
+    const int shift = static_cast<int>(reinterpret_cast<std::uintptr_t>(x) / sizeof(double) % leaf);
+    const Shape<Index> shape(len, shift);
     const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(storage) + header_bytes;
-    const std::uint64_t offset = (line - address % line) % line;
+    const std::uint64_t layout = (line - address % line) % line |
+                                 static_cast<std::uint64_t>(shift) << 8;
     double *nodes = reinterpret_cast<double *>(static_cast<unsigned char *>(storage) +
-                                               nodes_offset(offset));
+                                               nodes_offset(layout));
     for (int h = shape.levels; h >= 1; --h)
         for (Index j = 0; j < shape.count[h]; ++j)
             for (int i = 0; i < keys; ++i)
@@ -523,8 +544,8 @@ inline bool index_build(const double *x, Len n, void *storage)
 
     const std::uint64_t n64 = static_cast<std::uint64_t>(len);
     set_word(storage, 1, n64);
-    set_word(storage, 2, offset);
-    set_word(storage, 3, check_of(n64, offset));
+    set_word(storage, 2, layout);
+    set_word(storage, 3, check_of(n64, layout));
     set_word(storage, 0, magic);
     return true;
 }
@@ -540,17 +561,17 @@ inline void index_max_le_each(const void *storage, const double *x, Len n, const
         return;
     const std::size_t count = static_cast<std::size_t>(m);
     const Index len = static_cast<Index>(n);
-    const std::uint64_t offset = word(storage, 2);
+    const std::uint64_t layout = word(storage, 2);
     const bool built = word(storage, 0) == magic && len > 0 &&
                        word(storage, 1) == static_cast<std::uint64_t>(len) &&
-                       word(storage, 3) == check_of(static_cast<std::uint64_t>(len), offset);
+                       word(storage, 3) == check_of(static_cast<std::uint64_t>(len), layout);
     if (!built || len < from_length) {
         max_le_each(x, n, ys, count, out);
         return;
     }
-    const Shape<Index> shape(len);
+    const Shape<Index> shape(len, shift_of(layout));
     const Nodes tree{reinterpret_cast<const double *>(static_cast<const unsigned char *>(storage) +
-                                                      nodes_offset(offset))};
+                                                      nodes_offset(layout))};
     lookup_each(tree, shape, x, len, ys, count, out);
 }
 
