@@ -141,7 +141,7 @@ struct Prepared {
 void prepare_index(const double *x, int n, int rounds)
 {
     prepared.storage.assign(quorvel::index_bytes(n), 0);
-    const int again = std::max(1, (1 << 16) / n);
+    const int again = n > 0 ? std::max(1, (1 << 16) / n) : 1;
     std::vector<double> ns;
     bool built = true;
     for (int r = 0; r < rounds; ++r) {

@@ -274,7 +274,7 @@ class Guarded {
 TEST(IndexQuery, AnyStorageReadsOnlyInsideAndAnswersInRange)
 {
     std::mt19937_64 rng(6);
-    for (const std::size_t n : {std::size_t{8}, std::size_t{9}, std::size_t{100},
+    for (const std::size_t n : {std::size_t{8}, std::size_t{64}, std::size_t{65}, std::size_t{100},
                                 std::size_t{4097}, std::size_t{100003}}) {
         const std::vector<double> x = ascending(n, 1, true);
         std::vector<double> other = ascending(n, 5, false);

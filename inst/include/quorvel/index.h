@@ -41,17 +41,23 @@
 // x[0..n-1] and the index_bytes(n) bytes of storage, and every answer is
 // in 0..n, though not max_le's. If x changes, build again.
 //
-// The layout: x's elements in blocks of 8 are the leaves of a static B+
-// tree whose inner nodes hold 8 keys, the first elements of their 2nd to
+// The layout: x's elements in blocks of 8, along x's cache lines where
+// the build finds x, are the leaves of a static B+ tree whose inner nodes
+// hold 8 keys, the first elements of their 2nd to
 // 9th children, so that the number of keys not greater than a value is the
 // child to descend to. Nothing but keys is stored: a node's place follows
 // from its level and its number, as a heap's does. Values are looked up in
-// groups of 64 that descend one level at a time, each fetching its next
+// groups of 128 that descend one level at a time, each fetching its next
 // node (or both cache lines of its block of x) ahead, so that their misses
 // overlap; a node is searched with SSE2 on x86-64, NEON on 64-bit ARM, and
 // plain C++ elsewhere, all with the same answers. A short vector, and a
 // block of values that mostly ascend close together (which max_le_each's
 // ascending path serves at a probe or two each), go to max_le_each.
+//
+// -ffast-math: the build's NaN test and the tree's answers for values that
+// are not NaN stay exact; a NaN value that goes to max_le_each gets its
+// answer under those flags (see last_not_greater.h), still in 0..n. No NaN
+// or infinity is used as a constant here.
 //
 // Threads: a built index is only read, by any number of threads at once.
 #ifndef QUORVEL_INDEX_H
@@ -331,10 +337,11 @@ QUORVEL_INDEX_NOINLINE void descend_group(const Tree &tree, const Shape<Index> &
 }
 #undef QUORVEL_INDEX_NOINLINE
 
-// The tree's leaf is a whole block of 8, so a vector shorter than that goes
-// to max_le_each; from 8 elements on the tree was faster on random values
-// at every length measured, and sorted values go to max_le_each anyway.
-constexpr std::int64_t from_length = leaf;
+// Below 64 elements max_le_each was as fast or faster on random values
+// (the tree has one level or none there, and depends on where x lies);
+// from 64 on the tree took 0.6-0.8 of its time. Sorted values go to
+// max_le_each anyway.
+constexpr std::int64_t from_length = 64;
 
 // Values are sent in blocks, as max_le_each sends them: a block whose
 // values mostly ascend and lie close together in x goes to max_le_each,
@@ -351,7 +358,7 @@ constexpr std::size_t block_size = 256;
 constexpr std::size_t sampled_pairs = 16;
 constexpr std::int64_t top_nodes = 512;       // the levels looked at: 32 KiB of keys at most
 constexpr std::int64_t close_per_value = 128; // elements of x per value, at most
-constexpr std::size_t path_blocks = 15;        // blocks that follow a path block untested
+constexpr std::size_t path_blocks = 16; // a path block and those that follow it untested
 
 inline bool mostly_ascending(const double *ys, std::size_t from, std::size_t to)
 {
@@ -419,7 +426,7 @@ struct Lookup {
     }
 };
 
-// Values gathered into groups of 64: a NaN value is answered at once (n),
+// Values gathered into groups of 128: a NaN value is answered at once (n),
 // the others join the group without a branch.
 template <class Tree, class Elements, class Index, class Out>
 struct TreeGroups {
@@ -469,12 +476,26 @@ inline void each(const Elements &x, Index n, const double *ys, std::size_t m, Ou
 }
 
 // The values in blocks, each to the tree or to max_le_each; consecutive
-// blocks for max_le_each go in one call, so that its path runs on.
+// blocks for max_le_each go in one call, so that its path runs on. When
+// nearly all of a sample of the blocks (every 16th) go to max_le_each, so
+// do all the values, in one call: its path sets its window by how many values there
+// are, so the same values split into runs between the few blocks for the
+// tree went slower (by 5-14% on nearly sorted values, measured).
 template <class Tree, class Elements, class Index, class Out>
 inline void lookup_each(const Tree &tree, const Shape<Index> &shape, Elements x, Index n,
                         const double *ys, std::size_t m, Out *out)
 {
     const Lookup<Tree, Elements, Index> lookup(tree, shape, x, n);
+    std::size_t sampled = 0, for_path = 0;
+    for (std::size_t k = 0; k < m; k += path_blocks * block_size) {
+        const std::size_t end = m - k < block_size ? m : k + block_size;
+        ++sampled;
+        for_path += mostly_ascending(ys, k, end) && lookup.close_together(ys, k, end) ? 1u : 0u;
+    }
+    if (for_path * path_blocks >= sampled * (path_blocks - 1)) {
+        each(x, n, ys, m, out);
+        return;
+    }
     TreeGroups<Tree, Elements, Index, Out> groups{tree, shape, x, n, ys, out, {}, 0};
     std::size_t run = 0; // the first value of blocks waiting for max_le_each
     bool running = false;
@@ -488,7 +509,7 @@ inline void lookup_each(const Tree &tree, const Shape<Index> &shape, Elements x,
             --untested;
         else if (mostly_ascending(ys, k, end) && lookup.close_together(ys, k, end)) {
             path = true;
-            untested = path_blocks;
+            untested = path_blocks - 1;
         }
         if (path && !running) {
             run = k;
