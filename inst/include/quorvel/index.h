@@ -359,6 +359,7 @@ constexpr std::size_t sampled_pairs = 16;
 constexpr std::int64_t top_nodes = 512;       // the levels looked at: 32 KiB of keys at most
 constexpr std::int64_t close_per_value = 128; // elements of x per value, at most
 constexpr std::size_t path_blocks = 16; // a path block and those that follow it untested
+constexpr std::size_t sampled_every = 64; // blocks, for the test of the whole column
 
 inline bool mostly_ascending(const double *ys, std::size_t from, std::size_t to)
 {
@@ -477,8 +478,8 @@ inline void each(const Elements &x, Index n, const double *ys, std::size_t m, Ou
 
 // The values in blocks, each to the tree or to max_le_each; consecutive
 // blocks for max_le_each go in one call, so that its path runs on. When
-// nearly all of a sample of the blocks (every 16th) go to max_le_each, so
-// do all the values, in one call: its path sets its window by how many values there
+// at least 15/16 of a sample of the blocks (every 64th) go to max_le_each,
+// so do all the values, in one call: its path sets its window by how many values there
 // are, so the same values split into runs between the few blocks for the
 // tree went slower (by 5-14% on nearly sorted values, measured).
 template <class Tree, class Elements, class Index, class Out>
@@ -487,12 +488,12 @@ inline void lookup_each(const Tree &tree, const Shape<Index> &shape, Elements x,
 {
     const Lookup<Tree, Elements, Index> lookup(tree, shape, x, n);
     std::size_t sampled = 0, for_path = 0;
-    for (std::size_t k = 0; k < m; k += path_blocks * block_size) {
+    for (std::size_t k = 0; k < m; k += sampled_every * block_size) {
         const std::size_t end = m - k < block_size ? m : k + block_size;
         ++sampled;
         for_path += mostly_ascending(ys, k, end) && lookup.close_together(ys, k, end) ? 1u : 0u;
     }
-    if (for_path * path_blocks >= sampled * (path_blocks - 1)) {
+    if (for_path * 16 >= sampled * 15) {
         each(x, n, ys, m, out);
         return;
     }
