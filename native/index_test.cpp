@@ -456,13 +456,14 @@ TEST(IndexLengths, IntAnd64BitLengthsOverComputedElements)
     const int64_t two32 = int64_t{1} << 32;
     lengths_over_computed_elements<int64_t>({two32 - 1, two32, two32 + 3, (int64_t{1} << 33) + 5,
                                              (int64_t{1} << 40) + 7});
+    // index_bytes saturates where a std::size_t cannot hold the size (a
+    // 32-bit target)
     for (const int64_t n : {int64_t{1000}, two32 + 3, (int64_t{1} << 40) + 7}) {
-        const double bytes = double(quorvel::index_bytes(n));
-        EXPECT_LE(bytes, 1.5 * double(n) + 4096) << "n = " << n;
-        EXPECT_GE(bytes, double(n) / 9) << "n = " << n;
-    }
-    if (sizeof(std::size_t) < 8) {
-        EXPECT_EQ(quorvel::index_bytes(int64_t{1} << 40), SIZE_MAX);
+        const std::uint64_t bytes = quorvel::detail::index::stored_bytes(n);
+        EXPECT_LE(double(bytes), 1.5 * double(n) + 4096) << "n = " << n;
+        EXPECT_GE(double(bytes), double(n) / 9) << "n = " << n;
+        EXPECT_EQ(quorvel::index_bytes(n), bytes <= SIZE_MAX ? std::size_t(bytes) : SIZE_MAX)
+            << "n = " << n;
     }
 }
 
