@@ -197,10 +197,12 @@ short_methods <- intersect(c("maxLE", "findInterval", "findInterval, checks skip
                              "bsearchtools ubNumeric - 1", "maxLE, Date x", date_kernel),
                            unique(results$method))
 # Each cell is the time per call in ns and, but for maxLE's own row, its
-# ratio to maxLE's time at that n, since a slow spell shifts a whole column.
+# ratio to maxLE's time at that n, since a slow spell shifts a whole column;
+# the Date kernel's ratio is to maxLE on the same dates.
 short_cell <- function(m, s) {
   if (m == "maxLE") return(fmt(net(m, s)))
-  sprintf("%s (%s×)", trimws(fmt(net(m, s))), trimws(formatC(ratio(m, "maxLE", s), digits = 3, format = "fg",
+  base <- if (m == date_kernel) "maxLE, Date x" else "maxLE"
+  sprintf("%s (%s×)", trimws(fmt(net(m, s))), trimws(formatC(ratio(m, base, s), digits = 3, format = "fg",
                                                big.mark = ",")))
 }
 short <- c(
@@ -208,7 +210,8 @@ short <- c(
           c(paste("n =", label_n(short_sizes)),
             sprintf("bytes per call at n = %s", label_n(max(short_sizes))))),
   vapply(short_methods, function(m)
-    row_md(c(m, vapply(short_sizes, function(s) short_cell(m, s), ""),
+    row_md(c(if (m == date_kernel) paste(m, "(× maxLE, Date x)") else m,
+             vapply(short_sizes, function(s) short_cell(m, s), ""),
              fmt(bytes(m, max(short_sizes))))), ""),
   "", sprintf("`bash bench/run-r.sh`; %s.", about))
 

@@ -1,7 +1,9 @@
 # Draws the many-values table of bench/many_values_benchmark.cpp: ns per
 # value against n, log-log, one panel per order of the values, one line per
 # method. Base graphics only, on the cairo png device where R has it (no X
-# display is needed).
+# display is needed). The panels and lines are those of the CSV: a run of
+# chosen rows draws just their orders, and a method the benchmark gains
+# gets a line of its own, named as in the CSV, without a change here.
 #
 #   Rscript bench/plot-native.R MEDIANS.csv OUT.png ["caption"]
 args <- commandArgs(trailingOnly = TRUE)
@@ -9,15 +11,22 @@ stopifnot(length(args) >= 2)
 d <- read.csv(args[1], stringsAsFactors = FALSE)
 caption <- if (length(args) >= 3) args[3] else ""
 
-orders <- unique(d$order)
-methods <- c("each", "max_le", "upper_bound", "branchless", "gallop", "index")
+known <- c("random", "sorted", "nearly sorted", "blocks of 64")
+orders <- c(intersect(known, d$order), setdiff(unique(d$order), known))
+methods <- unique(d$method) # in the benchmark's order of columns
 labels <- c(each = "max_le_each", max_le = "max_le loop", upper_bound = "std::upper_bound loop",
             branchless = "branchless loop", gallop = "galloping from the last answer",
             index = "index_max_le_each (index built once)")
 cols <- c(each = "black", max_le = "#D55E00", upper_bound = "#56B4E9", branchless = "#009E73",
           gallop = "#CC79A7", index = "#0072B2")
-lwds <- c(each = 2.5, max_le = 1.5, upper_bound = 1.5, branchless = 1.5, gallop = 1.5, index = 2.5)
 pchs <- c(each = 19, max_le = 1, upper_bound = 2, branchless = 5, gallop = 6, index = 15)
+# Methods without a style of their own here: their names, and the colours
+# and symbols not taken yet.
+others <- setdiff(methods, names(labels))
+labels[others] <- others
+cols[others] <- rep_len(c("#E69F00", "#0072B2", "#F0E442", "grey40"), length(others))
+pchs[others] <- rep_len(c(15, 17, 3, 4), length(others))
+lwds <- setNames(ifelse(methods %in% c("each", "index"), 2.5, 1.5), methods)
 
 type <- if (isTRUE(capabilities("cairo"))) "cairo" else getOption("bitmapType")
 png(args[2], width = 1400, height = 1050, res = 120, type = type)

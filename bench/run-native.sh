@@ -4,13 +4,19 @@
 # them, one after the other, then draws the many-values table with R:
 #   bash bench/run-native.sh                         # the full run
 #   bash bench/run-native.sh [largest n] [repetitions]  # a quick check
+#   bash bench/run-native.sh --only=sorted:9,random:98304 [--rounds=R]
+# The last form (any of the flags --only=, --orders=, --lengths=, --rounds=
+# of many_values_benchmark.cpp, see its header) times just the many-values
+# rows asked for, for instance those of a missed target a second time, and
+# skips the one-search program.
 # The full run writes bench/results/native-bench.txt (one search),
 # bench/results/native-bench-many.txt and native-many.csv (many values), the
 # picture bench/results/native-many.png, and all of it, with the run's time,
-# into the native section of bench/README.md. A quick check prints its
-# tables, draws the picture in its temporary directory (so that the drawing
-# is checked too) and writes nothing, so that it leaves the results as they
-# were.
+# into the native section of bench/README.md, and bench/ranges.R the ranges
+# that the prose of bench/README.md and README.md quotes. A quick check (any
+# argument) prints its tables, draws the picture in its temporary directory
+# (so that the drawing is checked too) and writes nothing, so that it leaves
+# the results as they were.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bash "$here/../tools/install-deps.sh" libbenchmark-dev
@@ -25,7 +31,11 @@ $cxx $flags -I"$here/../inst/include" "$here/search_benchmark.cpp" -o "$out/sear
 # shellcheck disable=SC2086
 $cxx $flags -I"$here/../inst/include" "$here/many_values_benchmark.cpp" -o "$out/many_values_benchmark"
 echo "flags: $flags"
-"$out/search_benchmark" "$@" | tee "$out/one.log"
+# A flag asks for chosen many-values rows, which need no one-search table.
+case " $* " in
+  *" --"*) ;;
+  *) "$out/search_benchmark" "$@" | tee "$out/one.log" ;;
+esac
 "$out/many_values_benchmark" "$@" --csv="$out/many.csv" | tee "$out/many.log"
 about="$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1), $($(R CMD config CXX17) --version | head -n 1), $(date -u +%F)"
 Rscript "$here/plot-native.R" "$out/many.csv" "$out/native-many.png" "bash bench/run-native.sh; $about"
@@ -85,4 +95,6 @@ awk -v section="$out/section.md" '
   /<!-- native-bench: begin -->/ { skip = 1 }
 ' "$readme" >"$out/README.md"
 cp "$out/README.md" "$readme"
-echo "results written to bench/results/native-bench*.txt, native-many.{csv,png} and bench/README.md"
+# The figures that the prose of both READMEs quotes, from these results.
+Rscript "$here/ranges.R"
+echo "results written to bench/results/native-bench*.txt, native-many.{csv,png}, bench/README.md and README.md"

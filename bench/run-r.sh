@@ -11,7 +11,8 @@
 #
 # The full run writes bench/results/r-bench.{csv,md}, man/figures/r-bench.png,
 # bench/results/r-many.{csv,md,png} and the tables between the marker
-# comments of bench/README.md and README.md. --large adds n = 10^8 to the
+# comments of bench/README.md and README.md, then bench/ranges.R the figures
+# that their prose quotes. --large adds n = 10^8 to the
 # one-lookup table. --quick times a few small cases, prints them and writes
 # nothing (the pictures are drawn in a temporary directory).
 set -euo pipefail
@@ -38,3 +39,8 @@ R_LIBS="$lib" Rscript -e 'quit(status = !requireNamespace("bsearchtools", quietl
   { tail -n 5 "$lib/bsearchtools.log"; echo "bsearchtools could not be installed from CRAN: its row is skipped"; }
 R_LIBS="$lib" Rscript "$here/bench.R" "$@"
 R_LIBS="$lib" Rscript "$here/bench-many.R" "$@"
+# The figures that the prose quotes, from the results just written.
+case " $* " in
+  *" --quick "*) ;;
+  *) Rscript "$here/ranges.R" ;;
+esac

@@ -14,7 +14,8 @@ maxLE(x, y)
   \item{x}{a vector of numbers stored as doubles (\code{typeof(x)} is
     \code{"double"}), such as a numeric, \code{Date} or \code{POSIXct}
     vector, whose elements are in ascending (non-decreasing) order, of any
-    length from 0 to \eqn{2^{31} - 1}{2^31 - 1}. The order is the caller's
+    length from 0 to \eqn{2^{31} - 1}{2^31 - 1} (a longer one is an
+    error: see \sQuote{Details}). The order is the caller's
     promise and is not checked: for a vector that is not in order the
     answer is unspecified, though no element outside the vector is ever
     read. Any other type is an error; an integer vector must be converted
@@ -38,11 +39,31 @@ maxLE(x, y)
   halving an interval, reads at most
   \eqn{\lfloor\log_2(n - 1)\rfloor + 2}{floor(log2(n - 1)) + 2} elements of
   an \eqn{n}-element vector (one when \eqn{n = 1}) and allocates nothing
-  but the result. The elements are read where R keeps them, with one
-  exception: a compact sequence such as \code{as.double(seq_len(n))} is
-  stored by R as its start and step only, and the first call on it makes
-  R expand it into a full vector, which costs O(n) time and memory once
-  (R then keeps the expanded copy).
+  but the result.
+
+  The elements are read in place, through R's pointer to the vector's
+  data. An ALTREP vector, whose class keeps or computes its elements in a
+  way of its own, is read through the data pointer that its class gives:
+  a compact sequence such as \code{as.double(seq_len(n))}, which R stores
+  as its start and step only, makes one by expanding itself into a full
+  vector on the first call, which costs O(n) time and
+  \eqn{8n}{8n} bytes once (R then keeps the expanded copy); a class that
+  gives no data pointer makes R stop with its error
+  \dQuote{cannot access data pointer for this ALTVEC object}, as
+  \code{findInterval} does on the same vector.
+
+  Vectors of up to \eqn{2^{31} - 1}{2^31 - 1} elements are served, by
+  design: the routine takes the length of \code{x} from R's
+  \code{Rf_length}, which stops on a longer (long) vector with R's own
+  error, \dQuote{long vectors not supported yet:
+  ../../src/include/Rinlinedfuns.h:537} in R 4.2 (the file and line are
+  R's). To search a longer vector, call the C++ header's
+  \code{quorvel::max_le} with an \code{R_xlen_t} length
+  (\code{XLENGTH(x)}) from a package of one's own, and return the answer
+  as a double, which holds any such position: \code{\link{quorvel-package}}
+  documents the header, and the website's article \dQuote{Looking up many
+  values from C++} builds a package with it and shows the \code{R_xlen_t}
+  length with double answers.
 
   The routine is also found by name, as
   \code{.Call("maxLE", x, y, PACKAGE = "quorvel")}, for code that must
@@ -92,9 +113,12 @@ maxLE(x, y)
     \item \emph{A double vector that does not hold numbers.}
       \code{maxLE} checks the storage type of \code{x}, not its class.
       \pkg{bit64}'s \code{integer64} keeps 64-bit integers in a double
-      vector (\code{typeof} \code{"double"}, though \code{is.double()}
-      says \code{FALSE} once \pkg{bit64} is loaded), and is searched on
-      its bit patterns as if they were doubles:
+      vector (\code{typeof} \code{"double"}), and is searched on its bit
+      patterns as if they were doubles. \code{is.double()} says
+      \code{FALSE} for it only once \pkg{bit64} is attached
+      (\code{library(bit64)}, which masks \code{is.double}); with the
+      package loaded but not attached, as by \code{bit64::as.integer64()},
+      it says \code{TRUE}. Either way,
       \code{maxLE(bit64::as.integer64(c(10, 20, 30, 40)), 25)} gives 4.
       Convert such a vector once, with \code{as.double(x)}.
     \item \emph{A \code{y} in another class or unit than \code{x}.}

@@ -19,7 +19,7 @@
   The search is a header-only C++ API: nothing is linked and nothing runs
   at load. A package that uses it names quorvel in its
   \file{DESCRIPTION} file,
-  \preformatted{LinkingTo: quorvel (>= 0.4.0)}
+  \preformatted{LinkingTo: quorvel (>= 0.5.0)}
   (R checks the version when it installs the package) and includes the
   header in its C++ code:
   \preformatted{#include <quorvel/last_not_greater.h>}
@@ -34,9 +34,12 @@
   It offers two functions. \code{Len} is any integer type (\code{int},
   \code{long}, \code{long long}, \code{std::size_t},
   \code{std::ptrdiff_t}, \code{R_xlen_t}, \dots). \code{max_le}
-  answers in the type of \code{n}; \code{max_le_each} writes its answers
-  as \code{Out}, any integer type or \code{double}, which must hold
-  \code{n}.
+  answers in the type of \code{n}; \code{max_le_each} takes the count
+  \code{m} of values as any integer type too (a negative one counts as
+  0), and writes its answers as \code{Out}, any integer or floating type,
+  which must hold \code{n}: an \code{int} up to \eqn{2^{31} - 1}{2^31 - 1},
+  a \code{double} up to \eqn{2^{53}}{2^53}, a \code{float} only up to
+  \eqn{2^{24}}{2^24}.
   \describe{
     \item{\code{Len quorvel::max_le(const double *x, Len n, double y)}}{
       The 1-based position of the last element of \code{x[0..n-1]} that
@@ -46,16 +49,17 @@
       ascending \code{x} it equals
       \code{std::upper_bound(x, x + n, y) - x}.}
     \item{\code{void quorvel::max_le_each(const double *x, Len n,
-        const double *ys, std::size_t m, Out *out)}}{
+        const double *ys, Count m, Out *out)}}{
       Sets \code{out[k]} to \code{quorvel::max_le(x, n, ys[k])} for every
       \eqn{k < m}, exactly, on any input (\code{NaN}, ties, \code{x} or
       \code{ys} out of order). \code{out} may be an \code{INTEGER()}
       vector (\code{int}), or a \code{REAL()} one (\code{double}), as R
       holds positions past \eqn{2^{31} - 1}{2^31 - 1}; Rcpp's
-      \code{x.size()}, an \code{R_xlen_t}, with an \code{IntegerVector}'s
-      \code{int} answers, compiles as it stands. It must not overlap
+      \code{x.size()} and \code{ys.size()}, both \code{R_xlen_t}, with an
+      \code{IntegerVector}'s \code{int} answers, compile as they stand,
+      without a warning under \option{-Wconversion}. It must not overlap
       \code{x} or \code{ys}. Neither \code{x} nor \code{ys} is read when
-      \eqn{n = 0} or \eqn{m = 0}. It allocates nothing.
+      \eqn{n = 0} or \eqn{m \le 0}{m <= 0}. It allocates nothing.
 
       How it runs: the values are taken in blocks of 256. In a block that
       mostly ascends, each value starts from the previous value's search
@@ -78,11 +82,16 @@
   \code{y} gives \code{n}; a \code{NaN} \code{x[0]} does not by itself
   give 0; a \code{NaN} element further on may or may not be counted as
   not greater than \code{y}, depending on where the search meets it. The
-  header's opening comment gives the exact rule. These rules, and the
-  equality of \code{max_le_each} with \code{max_le}, hold with IEEE
-  comparisons: code compiled with \option{-ffast-math} or
-  \option{-ffinite-math-only} may get other answers, still in
-  \eqn{0, \dots, n}{0..n}, wherever a \code{NaN} takes part.
+  header's opening comment gives the exact rule.
+
+  Fast-math: no \code{NaN} or infinity stands for \dQuote{none} inside
+  the search, so code compiled with \option{-ffast-math} or
+  \option{-ffinite-math-only} gets, on finite \code{x} and values, the
+  same answers as an IEEE build, from both functions (the package's tests
+  check this with gcc and with clang 14, 16 and 19). Where \code{x} or
+  the values hold a \code{NaN} or an infinity, such a build may answer
+  otherwise, but every answer is still in \eqn{0, \dots, n}{0..n} and no
+  read leaves the vector.
 
   The header also has \code{quorvel::last_not_greater(p, d, y)}, the same
   search over \code{p[0..d]} through any element source (a class of
@@ -100,8 +109,8 @@
   \code{QUORVEL_VERSION_PATCH} are the package's version, and
   \code{QUORVEL_VERSION} is
   \eqn{10000 \cdot major + 100 \cdot minor + patch}{10000 * major + 100 * minor + patch}
-  (400 for 0.4.0), for tests such as
-  \code{#if QUORVEL_VERSION >= 400}.
+  (500 for 0.5.0), for tests such as
+  \code{#if QUORVEL_VERSION >= 500}.
 }
 \section{The prepared index}{
   A second header, included as
@@ -174,8 +183,8 @@ extern "C" SEXP bracket_of(SEXP x, SEXP y)
   \preformatted{extern "C" SEXP brackets_of(SEXP x, SEXP ys)
 {
     SEXP out = PROTECT(Rf_allocVector(REALSXP, XLENGTH(ys)));
-    quorvel::max_le_each(REAL(x), XLENGTH(x), REAL(ys),
-                         (std::size_t) XLENGTH(ys), REAL(out));
+    quorvel::max_le_each(REAL(x), XLENGTH(x), REAL(ys), XLENGTH(ys),
+                         REAL(out));
     UNPROTECT(1);
     return out;
 }}

@@ -478,6 +478,12 @@ TEST(ManyValues, PlainPointersLengthAndAnswerTypes)
     quorvel::max_le_each(x, std::size_t{7}, ys.data(), m, as_size.data());
     quorvel::max_le_each(x, 7, ys.data(), m, size_from_int.data());
     quorvel::max_le_each(x, 7LL, ys.data(), m, as_double.data());
+    // The count of values as Rcpp's ys.size() and XLENGTH() give it, and as an int.
+    std::vector<int> count_ptrdiff(m), count_int(m);
+    quorvel::max_le_each(x, 7, ys.data(), static_cast<std::ptrdiff_t>(m), count_ptrdiff.data());
+    quorvel::max_le_each(x, 7, ys.data(), static_cast<int>(m), count_int.data());
+    EXPECT_EQ(count_ptrdiff, as_int);
+    EXPECT_EQ(count_int, as_int);
     for (size_t k = 0; k < m; ++k) {
         const int want = quorvel::max_le(x, 7, ys[k]);
         EXPECT_EQ(as_int[k], want) << "y = " << ys[k];
@@ -493,6 +499,10 @@ TEST(ManyValues, PlainPointersLengthAndAnswerTypes)
     EXPECT_EQ(std::vector<int>(out, out + 3), std::vector<int>(3, 0));
     out[0] = 7;
     quorvel::max_le_each(static_cast<const double *>(nullptr), 5, nullptr, 0, out);
+    EXPECT_EQ(out[0], 7);
+    // A negative count is no value at all: nothing read, nothing written.
+    quorvel::max_le_each(static_cast<const double *>(nullptr), 5, nullptr, -3, out);
+    quorvel::max_le_each(static_cast<const double *>(nullptr), 5, nullptr, std::ptrdiff_t{-1}, out);
     EXPECT_EQ(out[0], 7);
 }
 

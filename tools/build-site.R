@@ -1,9 +1,9 @@
 # Builds the pkgdown site of the package in PKG into DEST, offline, and fails
-# on any warning or error of pkgdown's. PKG is a copy that may be written in
-# (tools/build-site.sh makes one; CI uses its own checkout): the pictures of
-# the benchmarks, bench/results/*.png and man/figures/r-bench.png, are copied
-# into vignettes/articles/bench-figures/, where the Benchmarks article finds
-# them and from where pkgdown puts them on the site. quorvel must be
+# on any warning or error of pkgdown's. The pages themselves need nothing of
+# this script (pkgdown::build_site() builds them from a checkout, the
+# Benchmarks article's pictures included); it adds what an offline build and
+# an offline visitor need: no question to CRAN, and KaTeX in place of the
+# MathJax that Debian's pkgdown loads from a file:// path. quorvel must be
 # installed already (the reference pages run its examples).
 #   Rscript tools/build-site.R PKG DEST
 args <- commandArgs(trailingOnly = TRUE)
@@ -11,13 +11,6 @@ stopifnot(length(args) == 2)
 pkg <- normalizePath(args[1], mustWork = TRUE)
 dir.create(args[2], recursive = TRUE, showWarnings = FALSE)
 dest <- normalizePath(args[2], mustWork = TRUE)
-
-figures <- file.path(pkg, "vignettes", "articles", "bench-figures")
-dir.create(figures, recursive = TRUE, showWarnings = FALSE)
-pictures <- c(Sys.glob(file.path(pkg, "bench", "results", "*.png")),
-              Sys.glob(file.path(pkg, "man", "figures", "r-bench.png")))
-stopifnot(all(file.copy(pictures, figures, overwrite = TRUE)))
-cat("benchmark pictures:", basename(pictures), "\n")
 
 # Without this pkgdown asks CRAN and Bioconductor whether the package is
 # published, and fails offline.

@@ -5,8 +5,8 @@
 # It works on a temporary copy of this checkout (tracked and new files, not
 # the ignored ones), with quorvel installed from its tarball into a private
 # library, so nothing is made in the checkout. tools/build-site.R does the
-# build: it puts the benchmark pictures where the Benchmarks article finds
-# them and fails on any pkgdown warning or error. Adds Debian's
+# build, offline, with KaTeX for the formulas, and fails on any pkgdown
+# warning or error. Adds Debian's
 # r-cran-pkgdown through tools/install-deps.sh when it is missing.
 set -euo pipefail
 tools=$(cd "$(dirname "$0")" && pwd)

@@ -2,7 +2,8 @@
 # Another package's view of the C++ header: installs quorvel from its
 # tarball into a private library, then builds and checks the fixture package
 # quorveltest/ (LinkingTo: quorvel) against it, and installs it again with
-# -std=c++11 and -std=c++20 under -Wall -Wextra -pedantic -Werror. Each time
+# -std=c++11 and -std=c++20 under -Wall -Wextra -pedantic -Werror, and with
+# clang++-19 under -Wall -Wextra -Wconversion -Werror. Each time
 # its tests compare the header's max_le and max_le_each with quorvel::maxLE
 # and its version with the installed quorvel's, and its library must export
 # only its R_init_ function: the header adds no symbol of its own. Last, a C
@@ -52,6 +53,18 @@ for std in c++11 c++20; do
   R_LIBS="$work/lib-$std:$work/lib" Rscript fixture/tests/compare.R | sed 's/^/  /'
   exports_only_init "lib-$std"
 done
+
+# Packages are built with clang too (macOS, CRAN's clang flavours), where
+# -Wconversion includes -Wsign-conversion: the fixture's R_xlen_t counts of
+# values must go in without a cast.
+echo "fixture package, clang++-19 -Wconversion:"
+printf 'CXX = clang++-19 -std=gnu++14\nCXXFLAGS = -O2 -Wall -Wextra -Wconversion -Werror\n' >Makevars-clang
+mkdir lib-clang
+R_MAKEVARS_USER="$work/Makevars-clang" R CMD INSTALL --preclean -l lib-clang fixture >install-clang.log 2>&1 ||
+  { cat install-clang.log; exit 1; }
+grep -q -- "^clang++-19 .*-Wconversion" install-clang.log || { echo "  clang++-19 -Wconversion was not used"; exit 1; }
+R_LIBS="$work/lib-clang:$work/lib" Rscript fixture/tests/compare.R | sed 's/^/  /'
+exports_only_init lib-clang
 
 echo "the header from C:"
 printf '#include <quorvel/last_not_greater.h>\nint main(void) { return 0; }\n' >from_c.c

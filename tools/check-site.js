@@ -1,11 +1,13 @@
 // Loads every page of the built site in headless Chromium, as a visitor's
 // browser would from the files alone, and checks what the visitor sees:
 // each page's title and main content, the usage and examples on maxLE's
-// reference page, every image loaded (and some on the home and benchmark
-// pages), every link inside the site resolving to a file (and anchor) of
-// the site, and no error loading a local resource. Requests to other hosts (the CDNs that
+// reference page, the Get started article's loop checked against
+// findInterval and timed, every image loaded (and some on the home and
+// benchmark pages), every link inside the site resolving to a file (and
+// anchor) of the site, and no error loading a local resource. Requests to other hosts (the CDNs that
 // pkgdown's pages use) are not made: they are listed, not failed on. Saves
-// screenshots of the home page, maxLE's page and the Benchmarks article.
+// screenshots of the home page, maxLE's page, the Get started article and
+// the Benchmarks article.
 //   node tools/check-site.js SITE SCREENSHOTS   (puppeteer-core on NODE_PATH)
 'use strict';
 const fs = require('fs');
@@ -48,6 +50,11 @@ function siteFile(href) {
   const ids = new Map(); // page file -> its element ids
   const links = []; // [page, href] of every link to a page of the site
   const pages = htmlPages(site).sort();
+  // Pages that must be there, beside whatever else the site has.
+  for (const needed of ['index.html', 'reference/maxLE.html', 'articles/quorvel.html',
+    'articles/benchmarks.html']) {
+    if (!pages.includes(path.join(site, needed))) fail(needed, 'page missing');
+  }
 
   for (const file of pages) {
     const name = path.relative(site, file);
@@ -87,6 +94,8 @@ function siteFile(href) {
         usage: section('ref-usage'),
         examples: section('ref-examples'),
         traps: section('traps'),
+        mainHtml: main ? main.innerHTML : '',
+        navbar: [...document.querySelectorAll('nav a[href]')].map((a) => [a.innerText.trim(), a.href]),
       };
     });
     ids.set(file, new Set(seen.ids));
@@ -111,7 +120,23 @@ function siteFile(href) {
       }
       if (!/is\.unsorted/.test(seen.traps)) fail(name, 'the Traps section is missing');
     }
+    if (!seen.navbar.some(([text, href]) => text === 'Get started' &&
+        href.endsWith('/articles/quorvel.html'))) {
+      fail(name, 'no "Get started" link to articles/quorvel.html in the navbar');
+    }
+    if (name === 'articles/quorvel.html') {
+      // The loop's answers equal findInterval's, and its times were taken
+      // when the site was built: a table with both rows.
+      if (!/identical\(answers\$maxLE, answers\$findInterval\)/.test(seen.mainHtml.replace(/<[^>]+>/g, '')) ||
+          !/#&gt; \[1\] TRUE/.test(seen.mainHtml)) {
+        fail(name, 'the check against findInterval or its TRUE is missing');
+      }
+      if (!/<table[\s\S]*maxLE[\s\S]*findInterval[\s\S]*<\/table>/.test(seen.mainHtml)) {
+        fail(name, 'the table of times is missing');
+      }
+    }
     const shot = { 'index.html': 'home', 'reference/maxLE.html': 'reference-maxLE',
+      'articles/quorvel.html': 'article-get-started',
       'articles/benchmarks.html': 'article-benchmarks' }[name];
     if (shot) {
       await page.screenshot({ path: path.join(shots, `${shot}.png`) });

@@ -8,6 +8,9 @@ needed=(
   qpdf tidy pandoc                    # R CMD check --as-cran: PDF size, HTML, NEWS.md
   texlive-latex-base texlive-latex-recommended texlive-fonts-recommended  # PDF manual
   clang-14 libclang-rt-14-dev libfuzzer-14-dev  # fuzzing
+  clang-16 clang-19                   # the header under each clang here, -ffast-math too
+  g++-aarch64-linux-gnu g++-powerpc64le-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu
+  qemu-user googletest                # the harness cross-built, run under qemu
   valgrind                            # memcheck on the R process
   g++-mingw-w64-x86-64 wine64         # the Windows DLL, loaded and called under Wine
   r-cran-yaml                         # reads the GitHub Actions workflow

@@ -22,12 +22,15 @@ step() {
 step "R CMD check --as-cran" bash "$tools/check-package.sh"
 step "package linking to the C++ header" bash "$tools/check-linking-package.sh"
 step "native harness" bash "$tools/test-native.sh"
+step "native harness on aarch64, ppc64le, s390x, i686 (qemu) and clang -march=native" \
+  bash "$tools/check-platforms.sh"
 step "fuzzing (${FUZZ_SECONDS:-60} s)" bash "$tools/fuzz.sh"
 step "R under AddressSanitizer and UBSan" bash "$tools/check-sanitizers.sh"
 step "R under valgrind memcheck" bash "$tools/check-valgrind.sh"
 step "Windows x64 DLL under Wine" bash "$tools/check-windows-dll.sh"
 step "GitHub Actions workflows parse and validate" bash "$tools/check-workflow.sh"
 step "website built offline, checked in Chromium" bash "$tools/check-site.sh"
+step "website built by plain pkgdown::build_site()" bash "$tools/check-site-plain.sh"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

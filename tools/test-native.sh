@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the native harness twice, plainly and with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs it with ctest each time; then compiles
-# the header's templates with clang under warnings as errors. Builds in a
+# the header's templates with clang under warnings as errors, and checks the
+# answers under -ffast-math (tools/fast-math-check.sh). Builds in a
 # temporary directory, or in QUORVEL_BUILD when that is set (and kept).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,12 +22,20 @@ for variant in plain sanitize; do
 done
 
 # Packages are built with clang too (macOS, CRAN's clang flavours): the same
-# templates must compile without a warning there.
-echo "the headers' templates under clang++-14, warnings as errors:"
-clang++-14 -std=c++11 -fsyntax-only -Wall -Wextra -pedantic -Wconversion -Wsign-conversion \
-  -Wshadow -Wold-style-cast -Wdouble-promotion -Wundef -Werror \
-  -I"$root/inst/include" "$root/native/header_warnings.cpp"
-clang++-14 -std=c++11 -fsyntax-only -Wall -Wextra -pedantic -Wconversion -Wsign-conversion \
-  -Wshadow -Wold-style-cast -Wdouble-promotion -Wundef -Werror \
-  -I"$root/inst/include" "$root/native/index_warnings.cpp"
-echo "  no warning"
+# templates must compile without a warning there, with the oldest clang here
+# and the newest.
+for clang in clang++-14 clang++-19; do
+  echo "the headers' templates under $clang, warnings as errors:"
+  "$clang" -std=c++11 -fsyntax-only -Wall -Wextra -pedantic -Wconversion -Wsign-conversion \
+    -Wshadow -Wold-style-cast -Wdouble-promotion -Wundef -Werror \
+    -I"$root/inst/include" "$root/native/header_warnings.cpp"
+  "$clang" -std=c++11 -fsyntax-only -Wall -Wextra -pedantic -Wconversion -Wsign-conversion \
+    -Wshadow -Wold-style-cast -Wdouble-promotion -Wundef -Werror \
+    -I"$root/inst/include" "$root/native/index_warnings.cpp"
+  echo "  no warning"
+done
+
+# Built with -ffast-math or -ffinite-math-only, the search must still answer
+# exactly on finite data, with every compiler here.
+echo "finite data under -ffast-math and -ffinite-math-only (tools/fast-math-check.sh):"
+bash "$root/tools/fast-math-check.sh"

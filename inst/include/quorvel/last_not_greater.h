@@ -2,7 +2,7 @@
 // ascending double vector that is not greater than a value, found by walking
 // down the bits of the vector's last index. R's maxLE() answers with it.
 //
-// A package uses it with `LinkingTo: quorvel (>= 0.4.0)` in its DESCRIPTION
+// A package uses it with `LinkingTo: quorvel (>= 0.5.0)` in its DESCRIPTION
 // and
 //
 //     #include <quorvel/last_not_greater.h>
@@ -24,15 +24,16 @@
 //     long, std::size_t, std::ptrdiff_t, R_xlen_t, ...), and the answer has
 //     the type of n.
 //
-// void max_le_each(const double *x, Len n, const double *ys, std::size_t m,
+// void max_le_each(const double *x, Len n, const double *ys, Count m,
 //                  Out *out)
 //     out[k] = max_le(x, n, ys[k]) for every k < m, exactly, whatever x and
-//     ys hold (ties, infinities, NaN, either out of order). Out is any
-//     integer type or a floating type, and must hold n: an int for R's
-//     INTEGER(), a double for REAL(), as R holds positions past 2^31 - 1
-//     (with x.size() of Rcpp, an R_xlen_t, and an IntegerVector's int, the
-//     call compiles as it stands). out must not overlap x or ys. Neither x
-//     nor ys is read when n = 0 or m = 0.
+//     ys hold (ties, infinities, NaN, either out of order). Count is any
+//     integer type, as Len is, and a negative m counts as 0, so that Rcpp's
+//     ys.size() and R's XLENGTH(), both R_xlen_t, go in as they are. Out is
+//     any integer or floating type, and must hold n: an int for R's
+//     INTEGER() (up to 2^31 - 1), a double for REAL() (up to 2^53), but a
+//     float only up to 2^24. out must not overlap x or ys. Neither x nor ys
+//     is read when n = 0 or m <= 0.
 //     How: the values are taken in blocks of 256. A block that mostly
 //     ascends follows one path: a value starts from the walk of an earlier
 //     one, a few bits above where the two part, so sorted values close
@@ -68,10 +69,14 @@
 // A NaN y gives n. A NaN p[0] does not by itself give "none". A NaN element
 // further on is counted as not greater than y while the search still climbs
 // the set bits of d, and as greater once it has turned: for (1, NaN, 3) and
-// y = 2 the answer is 1, for (1, 2, NaN, 4) and y = 3 it is 3. These
-// rules, and max_le_each's equality with max_le, hold with IEEE
-// comparisons: code built with -ffast-math or -ffinite-math-only may get
-// other answers (still in 0..n) wherever a NaN takes part.
+// y = 2 the answer is 1, for (1, 2, NaN, 4) and y = 3 it is 3.
+//
+// Fast-math: nothing here stands for "none" by a NaN or an infinity, so
+// code built with -ffast-math or -ffinite-math-only (which lets the
+// compiler assume that no value is NaN or infinite) gets, on finite x and
+// values, the answers of an IEEE build, from max_le and max_le_each alike.
+// Where x or the values hold a NaN or an infinity, such a build may answer
+// otherwise, but every answer is still in 0..n and no read leaves x.
 //
 // Threads: none are needed. The search reads the vector and nothing else,
 // keeps no state, and may run on any number of threads at once.
@@ -83,7 +88,7 @@
 #else
 
 #define QUORVEL_VERSION_MAJOR 0
-#define QUORVEL_VERSION_MINOR 4
+#define QUORVEL_VERSION_MINOR 5
 #define QUORVEL_VERSION_PATCH 0
 #define QUORVEL_VERSION                                                                  \
     (10000 * QUORVEL_VERSION_MAJOR + 100 * QUORVEL_VERSION_MINOR + QUORVEL_VERSION_PATCH)
@@ -251,22 +256,26 @@ inline Index above(Index d, Index b)
 // takes a branch; the common one is a select. Where d lacks b, a search in
 // the first phase must not climb (i | b would pass d): it reads p[i], which
 // it has read already, and stays, so that it needs no branch either. Each
-// value thus reads only what last_not_greater reads for it. missed is the
-// probe's value where the search did not climb (+inf where it climbed, and
-// where no value could have: a NaN in the second phase): a value at least
-// as large would have climbed there.
+// value thus reads only what last_not_greater reads for it. least takes the
+// probe's value where the search did not climb, if it is smaller: a value
+// at least as large as that probe would have climbed there. A NaN probe in
+// the second phase stops no value, so it is not taken.
+template <class Index>
+inline Index probe_at(Index b, Index above_b, bool d_has_b, Index i)
+{
+    return (d_has_b | (i != above_b)) ? (i | b) : i;
+}
+
 template <class Elements, class Index>
 inline Index step(Elements p, Index b, Index above_b, bool d_has_b, double y, Index i,
-                  double &missed)
+                  double &least)
 {
     const bool first = i == above_b;
-    const Index j = (d_has_b | !first) ? (i | b) : i;
+    const Index j = probe_at(b, above_b, d_has_b, i);
     const double v = p[j];
-    if (std::isunordered(y, v)) {
-        missed = std::numeric_limits<double>::infinity();
+    if (!(y >= v || y < v)) // unordered: y or v is NaN
         return (d_has_b & first) ? j : i;
-    }
-    missed = y >= v ? std::numeric_limits<double>::infinity() : v;
+    least = y >= v || !(v < least) ? least : v;
     return y >= v ? j : i;
 }
 
@@ -274,9 +283,9 @@ inline Index step(Elements p, Index b, Index above_b, bool d_has_b, double y, In
 template <class Elements, class Index>
 inline Index walk(Elements p, Index d, Index b, Index i, double y)
 {
-    double missed;
+    double least = 0; // not needed here
     for (; b != 0; b >>= 1)
-        i = step(p, b, above(d, b), (d & b) != 0, y, i, missed);
+        i = step(p, b, above(d, b), (d & b) != 0, y, i, least);
     return i;
 }
 
@@ -287,6 +296,25 @@ inline Index walk(Elements p, Index d, Index b, Index i, double y)
 constexpr std::size_t group_size = 16;
 constexpr std::size_t wide_group_size = 32;
 constexpr int wide_group_from = 1 << 16; // last index: 512 KiB of doubles
+
+// G searches advanced by bit b. On a vector past the caches, each one's
+// next probe is then fetched, as soon as all are known, so that the misses
+// of the next level are in flight together before its first read waits;
+// in the caches the hints only cost.
+constexpr int fetch_next_from = 1 << 21; // last index: 16 MiB of doubles
+
+template <std::size_t G, bool d_has_b, class Elements, class Index>
+inline void advance(Elements p, Index d, Index b, Index *i, const double *y)
+{
+    const Index above_b = above(d, b), next = b >> 1, above_next = above(d, next);
+    const bool d_has_next = (d & next) != 0, fetch = d >= fetch_next_from && next != 0;
+    double least = 0; // not needed here
+    for (std::size_t s = 0; s < G; ++s)
+        i[s] = step(p, b, above_b, d_has_b, y[s], i[s], least);
+    if (fetch)
+        for (std::size_t s = 0; s < G; ++s)
+            prefetch(p, probe_at(next, above_next, d_has_next, i[s]));
+}
 
 // The searches for ys[lane[0..G-1]], all past their test of p[0], advanced
 // together one bit at a time so that their loads are in flight together.
@@ -302,17 +330,12 @@ QUORVEL_NOINLINE void climb_group(Elements p, Index d, const double *ys,
         i[s] = 0;
         y[s] = ys[lane[s]];
     }
-    double missed;
     for (Index b = top_bit(d); b != 0; b >>= 1) {
         // Two loops, so that each sees whether d has b as a constant.
-        const Index above_b = above(d, b);
-        if (d & b) {
-            for (std::size_t s = 0; s < G; ++s)
-                i[s] = step(p, b, above_b, true, y[s], i[s], missed);
-        } else {
-            for (std::size_t s = 0; s < G; ++s)
-                i[s] = step(p, b, above_b, false, y[s], i[s], missed);
-        }
+        if (d & b)
+            advance<G, true>(p, d, b, i, y);
+        else
+            advance<G, false>(p, d, b, i, y);
     }
     for (std::size_t s = 0; s < G; ++s)
         out[lane[s]] = static_cast<Out>(i[s] + 1);
@@ -353,6 +376,24 @@ struct Groups {
     }
 };
 
+// A plain loop of searches, each as by last_not_greater, beats the groups
+// wherever their bookkeeping costs more than the branches that it saves:
+// on a short vector where d is a power of two or little more, so that the
+// one branch of the first phase mostly goes one way, and, while the vector
+// is in the caches, in ascending runs too short for the path, whose
+// branches the processor predicts. So on a vector in the caches, blocks
+// that rest from the path go to that loop, for plain_rest_blocks blocks.
+constexpr int short_below = 128;  // last index
+constexpr int plain_below = prefetch_from;
+constexpr std::size_t plain_rest_blocks = 64;
+
+template <class Index>
+inline bool groups_gain(Index d)
+{
+    const Index top = top_bit(d);
+    return d >= short_below || (d - top) * 8 >= top;
+}
+
 // Ascending values follow one path. For y' >= y (neither NaN), the search
 // for y' decides as the search for y did at every bit where y climbed, and
 // where y did not climb, too, unless the probe there is <= y'. So the two
@@ -361,17 +402,23 @@ struct Groups {
 // that walked it: at each level q, the index at[q] that y0's search holds
 // once it has taken every bit from 2^q up (before bit 2^(q-1), which
 // bit(q) gives; level 0 is past the last bit), and below[q], the least
-// probe that it missed among those bits. Every y in [y0, below[q]) holds
-// at[q] there too.
+// probe that it missed among those bits, or the largest double when it
+// missed none. Every y in [y0, below[q]) holds at[q] there too. The bounds
+// are finite on purpose: a bound below the true one only sends more values
+// out of the window, where they walk again, so no infinity or NaN needs to
+// stand for "none", and code built with -ffinite-math-only, which may
+// assume there are none, decides as an IEEE build does on finite data.
 //
 // The path is kept only from a level w up: a value inside the window [y0,
 // below[w]) walks the w bits below it from at[w], independently of the
 // values around it, so that their loads overlap. A value past the window
 // resumes the path from a level at which it agrees with y0, and a value
 // below y0 (or NaN) walks it anew. w grows with how far apart the values
-// fall in x: with log2(n / m) from 1 (at -4 and below) to 4 (at -1), and
-// more slowly above 0, where a longer walk inside the window costs more
-// than leaving it; the figures are those that timed best here.
+// fall in x: with log2(n / m), 0 at -5 and below (the window is then the
+// answer of y0 itself, which the values inside take without a read), 1 at
+// -4 and -3, then one more for each step up to 4 at 0, and more slowly
+// above 0, where a longer walk inside the window costs more than leaving
+// it; the figures are those that timed best here.
 template <class Elements, class Index>
 struct Path {
     Elements p;
@@ -386,7 +433,7 @@ struct Path {
 
     Path(Elements p_, Index d_, double first_, std::size_t m)
         : p(p_), d(d_), first(first_), levels(0), w(0),
-          y0(std::numeric_limits<double>::quiet_NaN()), fetched(0)
+          y0(std::numeric_limits<double>::max()), fetched(0)
     {
         for (Index t = d; t != 0; t >>= 1)
             ++levels;
@@ -394,25 +441,30 @@ struct Path {
         for (std::size_t t = m; t > 1; t >>= 1)
             ++log_m;
         const int spread = levels - log_m; // about log2(n / m)
-        w = spread <= 0 ? clamp(spread + 5, 1, 4) : 4 + clamp(spread / 2, 0, 2);
+        w = spread <= -5  ? 0
+            : spread <= 0 ? clamp(spread + 4, 1, 4)
+                          : 4 + clamp(spread / 2, 0, 2);
         w = clamp(w, 0, levels);
-        // Until a value has walked the path, its levels hold an empty
-        // window (no value is below -inf), so that none is read unset.
+        // Until a value has walked the path, every level holds an empty
+        // window, [the largest double, the lowest), so that none is read
+        // unset and every value starts from the top.
         for (int q = 0; q < levels; ++q) {
             at[q] = 0;
-            below[q] = -std::numeric_limits<double>::infinity();
+            below[q] = std::numeric_limits<double>::lowest();
         }
         at[levels] = 0;
-        below[levels] = std::numeric_limits<double>::infinity();
+        below[levels] = std::numeric_limits<double>::max();
     }
 
     static int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
     // A value that leaves the window walks again from rewalk levels above
-    // it, unless it must start higher; and it costs about miss_cost levels
-    // more for the branch that it sends the other way.
+    // it, unless it must start higher; and it costs about miss_cost() levels
+    // more for the branch that it sends the other way: more on a vector in
+    // the caches, where a level costs less and a plain loop of searches is
+    // the alternative.
     static constexpr int rewalk = 2;
-    static constexpr std::size_t miss_cost = 3;
+    std::size_t miss_cost() const { return d < plain_below ? 8 : 3; }
 
     // Ascending values come to the next windows soon. Their cache lines (8
     // doubles each), fetched from where the last fetch ended up to 16
@@ -444,9 +496,7 @@ struct Path {
         double least = below[q];
         for (; q > w; --q) {
             const Index b = bit(q);
-            double missed;
-            i = step(p, b, above(d, b), (d & b) != 0, y, i, missed);
-            least = missed < least ? missed : least;
+            i = step(p, b, above(d, b), (d & b) != 0, y, i, least);
             at[q - 1] = i;
             below[q - 1] = least;
         }
@@ -466,7 +516,11 @@ struct Path {
             // The values inside the window, first, in a loop of their own.
             const Index i = at[w];
             const double lo = y0, hi = below[w];
-            if (i == above(last, b)) { // still in the first phase
+            if (b == 0) { // level 0: the window is y0's own answer
+                const Out same = static_cast<Out>(i + 1);
+                for (; k < to && ys[k] >= lo && ys[k] < hi; ++k)
+                    out[k] = same;
+            } else if (i == above(last, b)) { // still in the first phase
                 for (; k < to && ys[k] >= lo && ys[k] < hi; ++k)
                     out[k] = static_cast<Out>(walk(x, last, b, i, ys[k]) + 1);
             } else if (b == 1) { // turned, one bit left: one probe for all
@@ -496,7 +550,7 @@ struct Path {
             const double next = k + 1 < to ? ys[k + 1] : y;
             if (next < y || (y < lo && next >= lo)) {
                 out[k] = static_cast<Out>(climb(x, last, top_bit(last), y) + 1);
-                walked += static_cast<std::size_t>(levels) + miss_cost;
+                walked += static_cast<std::size_t>(levels) + miss_cost();
                 continue;
             }
             // A level above the window that y keeps, or the top: most often
@@ -509,7 +563,7 @@ struct Path {
                 }
             if (q == levels)
                 fetched = 0;
-            walked += static_cast<std::size_t>(q - w) + miss_cost;
+            walked += static_cast<std::size_t>(q - w) + miss_cost();
             walk_from(q, y);
             fetch_ahead();
             out[k] = static_cast<Out>(walk(x, last, b, at[w], y) + 1);
@@ -535,23 +589,36 @@ inline std::size_t descents(const double *ys, std::size_t from, std::size_t to)
     return count;
 }
 
+template <class Elements, class Index, class Out>
+inline void each_alone(Elements p, Index d, double first, const double *ys, std::size_t from,
+                       std::size_t to, Out *out)
+{
+    const Index top = top_bit(d);
+    for (std::size_t k = from; k < to; ++k)
+        out[k] = ys[k] < first ? Out(0) : static_cast<Out>(climb(p, d, top, ys[k]) + 1);
+}
+
 template <std::size_t G, class Elements, class Index, class Out>
 inline void each_in_blocks(Elements p, Index d, const double *ys, std::size_t m, Out *out)
 {
     const double first = p[0];
     Groups<G, Elements, Index, Out> groups{p, d, first, ys, out, {}, 0};
     Path<Elements, Index> path(p, d, first, m);
+    const bool plain_rest = d < plain_below, grouped = groups_gain(d);
     std::size_t resting = 0;
     for (std::size_t k = 0; k < m; k += block_size) {
         const std::size_t end = m - k < block_size ? m : k + block_size;
         if (resting == 0 && descents(ys, k, end) <= (end - k) / 4) {
             if (path.take(ys, k, end, out) * 3 > (end - k) * std::size_t(path.levels))
-                resting = rest_blocks;
-        } else {
-            groups.take(k, end);
-            if (resting != 0)
-                --resting;
+                resting = plain_rest ? plain_rest_blocks : rest_blocks;
+            continue;
         }
+        if ((plain_rest && resting != 0) || !grouped)
+            each_alone(p, d, first, ys, k, end, out);
+        else
+            groups.take(k, end);
+        if (resting != 0)
+            --resting;
     }
     groups.finish();
 }
@@ -580,11 +647,13 @@ using if_answer = typename std::enable_if<
 
 // out[k] = max_le(x, n, ys[k]) for every k < m, as a value of type Out,
 // which must hold n (out must not overlap x or ys; neither x nor ys is read
-// when m = 0, nor x when n = 0).
-template <class Len, class Out, class = detail::if_length<Len>, class = detail::if_answer<Out>>
-inline void max_le_each(const double *x, Len n, const double *ys, std::size_t m, Out *out)
+// when m <= 0, nor x when n = 0). m is of any integer type, as n is.
+template <class Len, class Count, class Out, class = detail::if_length<Len>,
+          class = detail::if_length<Count>, class = detail::if_answer<Out>>
+inline void max_le_each(const double *x, Len n, const double *ys, Count m, Out *out)
 {
-    detail::each_not_greater(x, static_cast<detail::index_for<Len>>(n), ys, m, out);
+    const std::size_t count = m > Count(0) ? static_cast<std::size_t>(m) : 0;
+    detail::each_not_greater(x, static_cast<detail::index_for<Len>>(n), ys, count, out);
 }
 
 } // namespace quorvel

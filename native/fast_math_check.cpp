@@ -1,0 +1,167 @@
+// Built with -ffast-math or -ffinite-math-only (tools/fast-math-check.sh):
+// on finite, ascending x with ties and finite values, max_le and max_le_each
+// (into int and into double answers) must give std::upper_bound's count,
+// exactly as an IEEE build does. Those flags let the compiler assume that no
+// NaN or infinity exists, so this is what catches a search that steers by
+// one. Prints "N cases, K differ" (a case: one value in one vector and one
+// order, checked through all three calls) and exits non-zero on any
+// difference.
+#include <quorvel/last_not_greater.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Random = std::mt19937_64;
+
+// Draws in 0..bound-1 from the engine's raw output, so that every standard
+// library and every CPU draws the same cases.
+std::size_t draw(Random &random, std::size_t bound)
+{
+    return static_cast<std::size_t>(random() % bound);
+}
+
+void shuffle(std::vector<double> &v, Random &random)
+{
+    for (std::size_t k = v.size(); k > 1; --k)
+        std::swap(v[k - 1], v[draw(random, k)]);
+}
+
+// Ascending steps of 0, 1 or 2 from -n / 2, so that x has ties, gaps,
+// negatives and zero; with extremes, the ends are the lowest and the largest
+// finite doubles, where a search that stands in a finite bound for a missing
+// one would tie.
+std::vector<double> ascending(std::size_t n, bool extremes, Random &random)
+{
+    std::vector<double> x(n);
+    double at = -static_cast<double>(n / 2);
+    for (std::size_t i = 0; i < n; ++i) {
+        at += static_cast<double>(draw(random, 3));
+        x[i] = at;
+    }
+    if (extremes && n > 0) {
+        x[0] = std::numeric_limits<double>::lowest();
+        x[n - 1] = std::numeric_limits<double>::max();
+    }
+    return x;
+}
+
+// Values on, between, below and above the elements, in halves, with the
+// extreme finite doubles among them now and then.
+std::vector<double> values(const std::vector<double> &x, std::size_t m, Random &random)
+{
+    const double low = x.size() > 1 ? x[1] - 3 : -3;
+    const double high = x.size() > 1 ? x[x.size() - 2] + 3 : 3;
+    const std::size_t halves = static_cast<std::size_t>((high - low) * 2) + 1;
+    std::vector<double> ys(m);
+    for (double &y : ys) {
+        const std::size_t pick = draw(random, halves + 2);
+        y = pick == halves       ? std::numeric_limits<double>::max()
+            : pick == halves + 1 ? std::numeric_limits<double>::lowest()
+                                 : low + 0.5 * static_cast<double>(pick);
+    }
+    return ys;
+}
+
+enum class Order { random, sorted, nearly_sorted, blocks_of_64 };
+const Order orders[] = {Order::random, Order::sorted, Order::nearly_sorted,
+                        Order::blocks_of_64};
+const char *const order_names[] = {"random", "sorted", "nearly sorted", "blocks of 64"};
+
+void arrange(std::vector<double> &ys, Order order, Random &random)
+{
+    switch (order) {
+    case Order::random:
+        break;
+    case Order::sorted:
+        std::sort(ys.begin(), ys.end());
+        break;
+    case Order::nearly_sorted: {
+        // Sorted, then a tenth of the positions shuffled among themselves.
+        std::sort(ys.begin(), ys.end());
+        std::vector<std::size_t> chosen;
+        for (std::size_t k = 0; k < ys.size(); ++k)
+            if (draw(random, 10) == 0)
+                chosen.push_back(k);
+        for (std::size_t k = chosen.size(); k > 1; --k)
+            std::swap(ys[chosen[k - 1]], ys[chosen[draw(random, k)]]);
+        break;
+    }
+    case Order::blocks_of_64:
+        for (std::size_t b = 0; b < ys.size(); b += 64)
+            std::sort(ys.begin() + static_cast<std::ptrdiff_t>(b),
+                      ys.begin() + static_cast<std::ptrdiff_t>(std::min(b + 64, ys.size())));
+        break;
+    }
+}
+
+struct Tally {
+    long long cases = 0;
+    long long differ = 0;
+};
+
+// Checks every value of ys against std::upper_bound; reports the first few
+// differences.
+void check(const std::vector<double> &x, const std::vector<double> &ys, Order order,
+           Tally &tally)
+{
+    const std::size_t n = x.size();
+    const std::size_t m = ys.size();
+    const double *const px = x.empty() ? nullptr : x.data();
+    std::vector<int> into_int(m, -1);
+    std::vector<double> into_double(m, -1);
+    quorvel::max_le_each(px, static_cast<int>(n), ys.data(), m, into_int.data());
+    quorvel::max_le_each(px, static_cast<std::ptrdiff_t>(n), ys.data(), m,
+                         into_double.data());
+    for (std::size_t k = 0; k < m; ++k) {
+        const long long want = std::upper_bound(x.begin(), x.end(), ys[k]) - x.begin();
+        const long long one = quorvel::max_le(px, static_cast<long long>(n), ys[k]);
+        ++tally.cases;
+        if (one == want && into_int[k] == want && into_double[k] == static_cast<double>(want))
+            continue;
+        if (++tally.differ <= 5)
+            std::printf("n = %zu, %s values, value %zu of %zu (%g): upper_bound %lld, "
+                        "max_le %lld, max_le_each %d (int), %.0f (double)\n",
+                        n, order_names[static_cast<int>(order)], k, m, ys[k], want, one,
+                        into_int[k], into_double[k]);
+    }
+}
+
+std::vector<std::size_t> lengths()
+{
+    std::vector<std::size_t> n;
+    for (std::size_t k = 0; k <= 300; ++k)
+        n.push_back(k);
+    for (std::size_t p = 512; p <= (std::size_t{1} << 16); p *= 2)
+        for (std::size_t k = p - 1; k <= p + 1; ++k)
+            n.push_back(k);
+    return n;
+}
+
+} // namespace
+
+int main()
+{
+    Random random(20240613);
+    Tally tally;
+    for (const std::size_t n : lengths())
+        for (const bool extremes : {false, true}) {
+            const std::vector<double> x = ascending(n, extremes, random);
+            // Twice as many values as elements and a few hundred more, so
+            // that sorted values fall both close together and far apart.
+            std::vector<double> ys = values(x, 2 * n + 300, random);
+            for (const Order order : orders) {
+                shuffle(ys, random);
+                arrange(ys, order, random);
+                check(x, ys, order, tally);
+            }
+        }
+    std::printf("%lld cases, %lld differ\n", tally.cases, tally.differ);
+    return tally.differ == 0 ? 0 : 1;
+}
