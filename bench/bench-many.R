@@ -1,5 +1,6 @@
 # Many values at once from R: the fixture package's quorveltest::max_le_each
-# (the header's max_le_each behind one .Call) against what R users write
+# (the header's max_le_each behind one .Call), and its prepared index
+# (quorvel/index.h, built once per n), against what R users write
 # instead, m = 10^6 values per call, n = 10 to 10^7, values in three orders.
 # Each method is checked to give the same positions first. Writes
 # results/r-many.{csv,md}, the picture results/r-many.png, the tables into
@@ -46,6 +47,7 @@ values <- list(random = random, sorted = sorted, `nearly sorted` = nearly)
 started <- Sys.time()
 rows <- list()
 setup <- list()
+index_setup <- list()
 for (n in sizes) {
   x <- sort(runif(n))
   # data.table keys its own copy of x once, as a user would before joining.
@@ -55,8 +57,14 @@ for (n in sizes) {
     DT <- data.table(x = x, key = "x")
     setup[[length(setup) + 1]] <- data.frame(n = n, seconds = bench::hires_time() - t0)
   }
+  # The fixture's prepared index is built once per n too, outside the
+  # timings; its build time has a column of its own.
+  t0 <- bench::hires_time()
+  index <- quorveltest::index_build(x)
+  index_setup[[length(index_setup) + 1]] <- data.frame(n = n, seconds = bench::hires_time() - t0)
   methods <- list(
     max_le_each = function(ys) quorveltest::max_le_each(x, ys),
+    `index (built once)` = function(ys) quorveltest::index_max_le_each(index, x, ys),
     findInterval = function(ys) findInterval(ys, x),
     `findInterval, checks skipped` = function(ys) find_interval_unchecked(ys, x),
     `.bincode - 1` = function(ys) .bincode(ys, c(-Inf, x, Inf), right = FALSE) - 1,
@@ -99,7 +107,7 @@ for (n in sizes) {
     order = jobs$order, n = n, method = jobs$method,
     ms_per_1e6 = apply(times, 2, median) * 1e3 * 1e6 / m, check.names = FALSE)
   message(sprintf("n = %g done", n))
-  rm(DT)
+  rm(DT, index)
   invisible(gc())
 }
 results <- do.call(rbind, rows)
@@ -129,10 +137,18 @@ if (length(setup))
   md <- c(md, "", sprintf("data.table makes and keys its table of x once per n, outside the timings: %s.",
                           paste(sprintf("%s ms at n = %s", trimws(fmt(1e3 * do.call(rbind, setup)$seconds)),
                                         label_n(do.call(rbind, setup)$n)), collapse = ", ")))
+index_builds <- do.call(rbind, index_setup)
+md <- c(md, "", "The index is built once per n, outside the timings:", "",
+        head_md("index", paste("n =", ns)),
+        row_md(c("build, ms", trimws(fmt(1e3 * index_builds$seconds)))),
+        row_md(c("build, ns per element", trimws(fmt(1e9 * index_builds$seconds / index_builds$n)))))
 
 # The targets: max_le_each the fastest in every order at every n, and at
-# least 3 times as fast as findInterval on random values from n = 10^3.
-others <- setdiff(method_names, "max_le_each")
+# least 3 times as fast as findInterval on random values from n = 10^3
+# (the index, which needs its build first, is not among the others); the
+# index at most 0.35 of max_le_each on random values at n = 10^7.
+index_method <- "index (built once)"
+others <- setdiff(method_names, c("max_le_each", index_method))
 target_rows <- list()
 for (o in orders) for (s in sizes) {
   times_o <- vapply(others, function(meth) ms(o, meth, s), 0)
@@ -147,6 +163,12 @@ for (s in sizes[sizes >= 1e3]) {
   target_rows[[length(target_rows) + 1]] <- data.frame(
     target = sprintf("random, n = %s: findInterval / max_le_each (want >= 3)", label_n(s)),
     value = r, met = r >= 3)
+}
+for (s in sizes[sizes >= 1e7]) {
+  r <- ms("random", index_method, s) / ms("random", "max_le_each", s)
+  target_rows[[length(target_rows) + 1]] <- data.frame(
+    target = sprintf("random, n = %s: index / max_le_each (want <= 0.35)", label_n(s)),
+    value = r, met = r <= 0.35)
 }
 targets <- do.call(rbind, target_rows)
 md <- c(md, "", "| target | measured | met? |", "|---|---:|---|",
@@ -168,9 +190,9 @@ short <- c(
 draw <- function(path) {
   png_device(path, width = 1500, height = 560, res = 110)
   par(mfrow = c(1, 3), mar = c(4.2, 4.2, 2.5, 1), oma = c(2, 0, 0, 0))
-  cols <- c("black", "#D55E00", "#E69F00", "#56B4E9", "#009E73", "#CC79A7")
-  names(cols) <- c("max_le_each", "findInterval", "findInterval, checks skipped",
-                   ".bincode - 1", "data.table roll", "vctrs")
+  cols <- c("black", "#0072B2", "#D55E00", "#E69F00", "#56B4E9", "#009E73", "#CC79A7")
+  names(cols) <- c("max_le_each", "index (built once)", "findInterval",
+                   "findInterval, checks skipped", ".bincode - 1", "data.table roll", "vctrs")
   cols <- cols[method_names]
   ylim <- range(results$ms_per_1e6) * c(1, 8) # room for the legend above the lines
   for (o in orders) {

@@ -1,7 +1,9 @@
 // Many values searched over one vector: quorvel::max_le_each against loops
 // of one search per value (quorvel::max_le, std::upper_bound, the branchless
-// search with prefetch) and, where the values have ascending runs, a search
-// that gallops from the previous answer, as R's findInterval() does.
+// search with prefetch), where the values have ascending runs a search that
+// gallops from the previous answer, as R's findInterval() does, and the
+// prepared index of quorvel/index.h, built once for each vector (its build
+// time and storage reported on their own, with its targets).
 //
 // m = 2^20 values per call, in four orders: random; sorted; nearly sorted
 // (sorted, then 10% of the positions, chosen at random, shuffled among
@@ -40,6 +42,7 @@
 // run shows "-". After the targets, an --only= flag lists the rows that
 // missed one, so that they can be timed a second time.
 // --csv=PATH also writes every median as order,n,method,ns_per_value.
+#include <quorvel/index.h>
 #include <quorvel/last_not_greater.h>
 #include "branchless_search.h"
 
@@ -53,6 +56,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <set>
@@ -165,6 +169,38 @@ Search over(const double *x, int n)
     return [x, n](const double *ys, std::size_t count, int *out) { loop(x, n, ys, count, out); };
 }
 
+// The prepared index of quorvel/index.h: built from x when it is prepared,
+// in storage that the search keeps. The build is timed there (the median of
+// 3, each repeated over at least 2^14 elements, so that the clock's own
+// cost does not count at short lengths), with the storage it takes, for the
+// table under the others; the last build at each n is the one reported.
+struct Build {
+    double ns_per_element, bytes_per_element;
+};
+std::map<long long, Build> builds;
+
+Search indexed(const double *x, int n)
+{
+    const auto storage = std::make_shared<std::vector<unsigned char>>(quorvel::index_bytes(n));
+    const int again = n > 0 ? std::max(1, (1 << 14) / n) : 1;
+    std::vector<double> ns;
+    bool built = true;
+    for (int r = 0; r < 3; ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int a = 0; a < again; ++a)
+            built &= quorvel::index_build(x, n, storage->data());
+        const auto stop = std::chrono::steady_clock::now();
+        ns.push_back(std::chrono::duration<double, std::nano>(stop - start).count() / again);
+    }
+    std::sort(ns.begin(), ns.end());
+    if (n > 0)
+        builds[n] = {ns[1] / n, double(storage->size()) / n};
+    (void)built; // refused for x out of order or with NaN: the search is then max_le_each's
+    return [storage, x, n](const double *ys, std::size_t count, int *out) {
+        quorvel::index_max_le_each(storage->data(), x, n, ys, count, out);
+    };
+}
+
 struct Method {
     const char *name;   // the column's heading, and its name in the CSV and the picture
     unsigned orders;    // the orders it is timed on
@@ -177,7 +213,7 @@ struct Method {
 // The methods, in the order of the tables' columns; max_le_each is the
 // first, the one that all ratios are of. One more method is one more name
 // in the enum and one more line in the table.
-enum { EACH, EACH_XLEN, MAX_LE, UPPER_BOUND, BRANCHLESS, GALLOP, METHODS };
+enum { EACH, EACH_XLEN, MAX_LE, UPPER_BOUND, BRANCHLESS, GALLOP, INDEX, METHODS };
 const Method methods[METHODS] = {
     {"each", every_order, false, false, true, over<each>},
     {"each_xlen", bit(RANDOM), false, false, true, over<each_xlen>},
@@ -185,6 +221,7 @@ const Method methods[METHODS] = {
     {"upper_bound", every_order, false, false, false, over<upper_bound_loop>},
     {"branchless", every_order, true, true, false, over<branchless_loop>},
     {"gallop", ascending_runs, true, true, false, over<gallop_loop>},
+    {"index", every_order, false, true, true, indexed},
 };
 
 bool timed(int order, int method) { return (methods[method].orders & bit(order)) != 0; }
@@ -600,6 +637,74 @@ void print_targets(const std::vector<Row> &rows)
                 only.c_str() + 1);
 }
 
+// The index's build at each n: ns per element and bytes of storage per
+// element.
+void print_index_build(const std::vector<Row> &rows)
+{
+    std::printf("\nthe index's build\n%10s %15s %15s\n", "n", "ns/element", "bytes/element");
+    for (const Row &row : rows) {
+        const Build &b = builds[row.n];
+        std::printf("%10lld %15.3f %15.3f\n", row.n, b.ns_per_element, b.bytes_per_element);
+    }
+}
+
+// The index's targets, each the worst over the rows timed in its range: its
+// time over max_le_each's (the inverse of the tables' each/index), its
+// build, and its storage as a share of 1.5 bytes per element + 4 KiB.
+void print_index_targets(const std::vector<Row> &rows)
+{
+    enum Kind { TIME, BUILD, STORAGE };
+    struct IndexTarget {
+        const char *what;
+        unsigned orders;
+        long long lo, hi;
+        double aim;
+        Kind kind;
+    };
+    const long long all = std::numeric_limits<long long>::max();
+    const IndexTarget index_targets[] = {
+        {"random, >= 2^22: index / each <= 0.3", bit(RANDOM), 1LL << 22, all, 0.3, TIME},
+        {"random, 2^16 to 2^22: index / each <= 0.6", bit(RANDOM), 1LL << 16, 1LL << 22, 0.6, TIME},
+        {"every order, every n: index / each <= 1.0", every_order, 0, all, 1.0, TIME},
+        {"build, every n: ns per element <= 3", every_order, 0, all, 3.0, BUILD},
+        {"storage, every n: bytes / (1.5 per element + 4 KiB) <= 1", every_order, 0, all, 1.0,
+         STORAGE},
+    };
+    std::printf("\nthe index's targets: the worst over the lengths timed in each range\n");
+    std::printf("%-72s | %-30s | %s\n", "target", "measured: worst, at n (lengths)", "met?");
+    for (const IndexTarget &t : index_targets) {
+        double worst = -std::numeric_limits<double>::infinity();
+        long long at = 0;
+        const char *where = "";
+        int count = 0;
+        for (const Row &row : rows) {
+            if (row.n < t.lo || row.n > t.hi || (row.orders & t.orders) == 0)
+                continue;
+            ++count;
+            const Build &b = builds[row.n];
+            for (int order = 0; order < ORDERS; ++order) {
+                if (!row.has(order) || (t.orders & bit(order)) == 0 || (t.kind != TIME && order > 0))
+                    continue;
+                const double *ns = row.ns[order];
+                const double r = t.kind == TIME    ? ns[INDEX] / ns[EACH]
+                                 : t.kind == BUILD ? b.ns_per_element
+                                                   : b.bytes_per_element * double(row.n) /
+                                                         (1.5 * double(row.n) + 4096);
+                if (r > worst)
+                    worst = r, at = row.n, where = t.kind == TIME ? order_names[order] : "";
+            }
+        }
+        char measured[80];
+        if (count == 0)
+            std::snprintf(measured, sizeof measured, "no n in this run");
+        else
+            std::snprintf(measured, sizeof measured, "%.3f at %s%s%s (%d)", worst,
+                          label(at).c_str(), *where ? ", " : "", where, count);
+        std::printf("%-72s | %-30s | %s\n", t.what, measured,
+                    count == 0 ? "-" : worst <= t.aim ? "met" : "missed");
+    }
+}
+
 void write_csv(std::FILE *f, const std::vector<Row> &rows)
 {
     std::fprintf(f, "order,n,method,ns_per_value\n");
@@ -736,6 +841,8 @@ int main(int argc, char **argv)
                     largest, asked.empty() ? "" : "; asked for:", asked.c_str());
     for (int order = 0; order < ORDERS; ++order)
         print_table(rows, order);
+    print_index_build(rows);
+    print_index_targets(rows);
     print_targets(rows);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();

@@ -16,17 +16,19 @@ orders <- c(intersect(known, d$order), setdiff(unique(d$order), known))
 methods <- unique(d$method) # in the benchmark's order of columns
 labels <- c(each = "max_le_each", each_xlen = "max_le_each, R_xlen_t length",
             max_le = "max_le loop", upper_bound = "std::upper_bound loop",
-            branchless = "branchless loop", gallop = "galloping from the last answer")
+            branchless = "branchless loop", gallop = "galloping from the last answer",
+            index = "index_max_le_each (index built once)")
 cols <- c(each = "black", each_xlen = "grey55", max_le = "#D55E00", upper_bound = "#56B4E9",
-          branchless = "#009E73", gallop = "#CC79A7")
-pchs <- c(each = 19, each_xlen = 20, max_le = 1, upper_bound = 2, branchless = 5, gallop = 6)
+          branchless = "#009E73", gallop = "#CC79A7", index = "#0072B2")
+pchs <- c(each = 19, each_xlen = 20, max_le = 1, upper_bound = 2, branchless = 5, gallop = 6,
+          index = 15)
 # Methods without a style of their own here: their names, and the colours
 # and symbols not taken yet.
 others <- setdiff(methods, names(labels))
 labels[others] <- others
 cols[others] <- rep_len(c("#E69F00", "#0072B2", "#F0E442", "grey40"), length(others))
 pchs[others] <- rep_len(c(15, 17, 3, 4), length(others))
-lwds <- setNames(ifelse(methods == "each", 2.5, 1.5), methods)
+lwds <- setNames(ifelse(methods %in% c("each", "index"), 2.5, 1.5), methods)
 
 type <- if (isTRUE(capabilities("cairo"))) "cairo" else getOption("bitmapType")
 png(args[2], width = 1400, height = 1050, res = 120, type = type)

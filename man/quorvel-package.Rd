@@ -112,6 +112,61 @@
   (500 for 0.5.0), for tests such as
   \code{#if QUORVEL_VERSION >= 500}.
 }
+\section{The prepared index}{
+  A second header, included as
+  \preformatted{#include <quorvel/index.h>}
+  (it includes \file{quorvel/last_not_greater.h}), prepares a long
+  ascending vector for many lookups: built once, it answers several times
+  faster than \code{max_le_each} on values in random order. It needs C++11,
+  no R header, throws nothing, allocates nothing and keeps no state: the
+  caller owns the storage, an R raw vector (\code{RAW()}) or any buffer.
+  \code{Len} and \code{Count} are any integer types, \code{Out} as for
+  \code{max_le_each}.
+  \describe{
+    \item{\code{std::size_t quorvel::index_bytes(Len n)}}{
+      The bytes of storage an index of \code{x[0..n-1]} takes: a header of
+      32 bytes, room to align the nodes to cache lines, and 64 bytes for
+      each node, about one node per 72 elements, so a little under one
+      byte per element.}
+    \item{\code{bool quorvel::index_build(const double *x, Len n, void *storage)}}{
+      Lays the index of \code{x} out in \code{storage}, at least
+      \code{index_bytes(n)} bytes aligned as a \code{double}. Returns
+      \code{false}, and leaves the storage marked unusable, when \code{x}
+      is not ascending (non-decreasing) or holds a \code{NaN} (tested on
+      the bits, so also under \option{-ffast-math}); ties and infinities
+      are allowed. One pass over \code{x}.}
+    \item{\code{void quorvel::index_max_le_each(const void *storage,
+        const double *x, Len n, const double *ys, Count m, Out *out)}}{
+      Sets \code{out[k]} to \code{quorvel::max_le(x, n, ys[k])} for every
+      \eqn{k < m}, for values in any order; a \code{NaN} value gives
+      \code{n}. Nothing is looked up when \eqn{m \le 0}{m <= 0}.}
+  }
+  The contract: \code{x} and \code{n} are those the index was built
+  from, and \code{x} must not change after the build. The storage records
+  \code{n}: for another \code{n}, or storage that holds no built index,
+  the call answers as \code{max_le_each(x, n, ys, m, out)} does. Whatever
+  the storage holds (the index of another vector of the same length,
+  changed bytes), no position or pointer is taken from it, only keys to
+  compare (and from its header \code{n} and where the nodes start,
+  masked to below 64 bytes): every read stays inside \code{x[0..n-1]} and the
+  \code{index_bytes(n)} bytes of storage, and every answer is in
+  \eqn{0, \dots, n}{0..n}, though for a vector other than the one it was
+  built from not the right one. Build again whenever \code{x} changes.
+  The storage may move (a raw vector saved and loaded): the index works
+  wherever its bytes lie.
+
+  How it runs: the index is a static B+ tree whose leaves are
+  \code{x}'s own blocks of 8 elements and whose inner nodes hold 8 keys,
+  one cache line each. Values descend it in groups of 128, one level at a
+  time, each fetching its next node ahead, so that their reads of memory
+  overlap; a node is searched with SSE2 on x86-64, NEON on 64-bit ARM and
+  plain C++ elsewhere, with the same answers. Vectors shorter than 8
+  elements, and blocks of 256 values that mostly ascend close together,
+  go to \code{max_le_each}, which serves those as fast or faster.
+  Under \option{-ffast-math} the answers stay exact for finite values;
+  a \code{NaN} value may then get another answer in \eqn{0, \dots, n}{0..n}
+  where it goes to \code{max_le_each}.
+}
 \section{Examples in C++}{
   One value, in a \code{.Call} routine of one's own:
   \preformatted{#include <quorvel/last_not_greater.h>

@@ -28,7 +28,11 @@
 // not above y (for form 0 without NaN, on the sorted copy as well). For a
 // column, checks that max_le_each answers max_le's answer for each value,
 // into int, double and std::size_t answers, reads nothing outside the
-// vector, and reads no position that no value's own search reads.
+// vector, and reads no position that no value's own search reads; and that
+// the prepared index over the vector is built exactly when it is ascending
+// without NaN and answers max_le's answers either way, and answers inside
+// 0..n over nodes overwritten with the input's bytes.
+#include <quorvel/index.h>
 #include <quorvel/last_not_greater.h>
 #include "read_counter.h"
 
@@ -122,6 +126,38 @@ void arrange(double *ys, size_t m, int order)
             std::swap(ys[k], ys[bits[k] % m]);
 }
 
+// The prepared index over the same vector, in a heap buffer of exactly
+// index_bytes(n): built only when the vector is ascending with no NaN, and
+// then answering max_le's answers (want); refused otherwise, and then
+// answering as max_le_each does, which is max_le's answers too. Then the
+// nodes overwritten with the values' bytes, the header kept: answers
+// inside 0..n, and no read outside (AddressSanitizer).
+void check_index(const double *p, int64_t n, const double *ys, size_t m, const int *want)
+{
+    const size_t bytes = quorvel::index_bytes(n);
+    std::unique_ptr<unsigned char[]> storage(new unsigned char[bytes]);
+    const bool built = quorvel::index_build(p, static_cast<int>(n), storage.get());
+    if (built != (!has_nan(p, n) && std::is_sorted(p, p + n)))
+        fail("index_build: refused an ascending vector or took another", n, 0, built);
+    std::unique_ptr<int[]> got(new int[m]);
+    quorvel::index_max_le_each(storage.get(), p, static_cast<int>(n), ys, m, got.get());
+    for (size_t k = 0; k < m; ++k)
+        if (got[k] != want[k])
+            fail("index_max_le_each: not max_le's answer", n, ys[k], got[k]);
+    if (!built || bytes <= 32 + 56)
+        return;
+    const size_t nodes = bytes - 32;
+    const size_t given = std::min(nodes, m * sizeof(double));
+    if (given == 0)
+        return;
+    for (size_t b = 0; b < nodes; ++b)
+        storage[32 + b] = reinterpret_cast<const unsigned char *>(ys)[b % given];
+    quorvel::index_max_le_each(storage.get(), p, static_cast<int>(n), ys, m, got.get());
+    for (size_t k = 0; k < m; ++k)
+        if (got[k] < 0 || got[k] > n)
+            fail("index_max_le_each on overwritten nodes: answer out of range", n, ys[k], got[k]);
+}
+
 // max_le_each over p[0..n-1] for ys[0..m-1], through the plain pointer into
 // answers of three types and through a read counter, against max_le for each
 // value: the same answers, and no read outside the vector or of a position
@@ -157,6 +193,7 @@ void check_each(const double *p, int64_t n, const double *ys, size_t m)
         foreign |= each_at[j] != 0 && one_by_one_at[j] == 0;
     if (each_reads.outside != 0 || foreign)
         fail("max_le_each: reads", n, m > 0 ? ys[0] : 0, static_cast<int64_t>(m));
+    check_index(p, n, ys, m, out.get());
 }
 
 template <class T>

@@ -19,8 +19,10 @@ export R_LIBS="$work/lib"
 
 tarball=$(bash "$root/tools/build-tarball.sh" "$work")
 R CMD INSTALL -l lib "$tarball" >install.log 2>&1 || { cat install.log; exit 1; }
-[ -f lib/quorvel/include/quorvel/last_not_greater.h ] ||
-  { echo "the installed quorvel has no include/quorvel/last_not_greater.h"; exit 1; }
+for header in last_not_greater.h index.h; do
+  [ -f "lib/quorvel/include/quorvel/$header" ] ||
+    { echo "the installed quorvel has no include/quorvel/$header"; exit 1; }
+done
 
 # exports_only_init LIBDIR: the fixture's installed library exports R_init_quorveltest alone.
 exports_only_init() {
@@ -37,7 +39,8 @@ R CMD check --no-manual quorveltest_*.tar.gz >fixture-check.log 2>&1 || true
 log=quorveltest.Rcheck/00check.log
 grep -q '^Status: OK$' "$log" || { cat "$log" quorveltest.Rcheck/tests/compare.Rout* 2>/dev/null; exit 1; }
 echo "  R CMD check: $(grep '^Status:' "$log")"
-grep -h '^max_le, max_le_each and max_le_each_real agree' quorveltest.Rcheck/tests/compare.Rout | sed 's/^/  /'
+grep -h -e '^max_le, max_le_each and max_le_each_real agree' -e '^index_max_le_each agrees' \
+  quorveltest.Rcheck/tests/compare.Rout | sed 's/^/  /'
 exports_only_init quorveltest.Rcheck
 
 for std in c++11 c++20; do

@@ -50,12 +50,14 @@ for k in "${!pids[@]}"; do
   fi
 done
 
-echo "the header's templates under clang++-19 -ffast-math, warnings as errors:"
-if clang++-19 -std=c++11 -ffast-math -fsyntax-only -Wall -Wextra -Werror \
-  -I"$root/inst/include" "$root/native/header_warnings.cpp" >"$work/warnings.out" 2>&1; then
-  echo "  no warning"
-else
-  failed=1
-  grep -E 'warning|error' "$work/warnings.out" | head -n 10 | sed 's/^/  /'
-fi
+for file in header_warnings.cpp index_warnings.cpp; do
+  echo "the templates of native/$file under clang++-19 -ffast-math, warnings as errors:"
+  if clang++-19 -std=c++11 -ffast-math -fsyntax-only -Wall -Wextra -Werror \
+    -I"$root/inst/include" "$root/native/$file" >"$work/warnings.out" 2>&1; then
+    echo "  no warning"
+  else
+    failed=1
+    grep -E 'warning|error' "$work/warnings.out" | head -n 10 | sed 's/^/  /'
+  fi
+done
 exit "$failed"

@@ -25,10 +25,13 @@ done
 # templates must compile without a warning there, with the oldest clang here
 # and the newest.
 for clang in clang++-14 clang++-19; do
-  echo "the header's templates under $clang, warnings as errors:"
+  echo "the headers' templates under $clang, warnings as errors:"
   "$clang" -std=c++11 -fsyntax-only -Wall -Wextra -pedantic -Wconversion -Wsign-conversion \
     -Wshadow -Wold-style-cast -Wdouble-promotion -Wundef -Werror \
     -I"$root/inst/include" "$root/native/header_warnings.cpp"
+  "$clang" -std=c++11 -fsyntax-only -Wall -Wextra -pedantic -Wconversion -Wsign-conversion \
+    -Wshadow -Wold-style-cast -Wdouble-promotion -Wundef -Werror \
+    -I"$root/inst/include" "$root/native/index_warnings.cpp"
   echo "  no warning"
 done
 

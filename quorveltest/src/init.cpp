@@ -8,6 +8,8 @@ extern "C" SEXP max_le(SEXP, SEXP);
 extern "C" SEXP max_le_each(SEXP, SEXP);
 extern "C" SEXP max_le_each_real(SEXP, SEXP);
 extern "C" SEXP header_version();
+extern "C" SEXP index_build(SEXP);
+extern "C" SEXP index_max_le_each(SEXP, SEXP, SEXP);
 
 // The table takes every routine as a DL_FUNC; going through void (*)() says
 // that the cast is meant, which keeps -Wcast-function-type quiet.
@@ -22,6 +24,8 @@ static const R_CallMethodDef routines[] = {
     {"max_le_each", routine(&max_le_each), 2},
     {"max_le_each_real", routine(&max_le_each_real), 2},
     {"header_version", routine(&header_version), 0},
+    {"index_build", routine(&index_build), 1},
+    {"index_max_le_each", routine(&index_max_le_each), 3},
     {nullptr, nullptr, 0}};
 
 extern "C" attribute_visible void R_init_quorveltest(DllInfo *dll)

@@ -1,0 +1,2 @@
+index_build <- function(x) .Call(C_index_build, x)
+index_max_le_each <- function(index, x, ys) .Call(C_index_max_le_each, index, x, ys)
