@@ -397,12 +397,12 @@ struct Lookup {
             --top_level;
     }
 
-    // The node at level top_level - 1 (a leaf block when that is 0) under
+    // The node at level lowest - 1 (a leaf block when that is 0) under
     // which y falls.
-    Index coarse(double y) const
+    Index under(double y, int lowest) const
     {
         Index j = 0;
-        for (int h = shape.levels; h >= top_level; --h) {
+        for (int h = shape.levels; h >= lowest; --h) {
             const Index child = Index(j * fanout + tree.count(shape.first[h] + j, y));
             j = child < shape.count[h - 1] - 1 ? child : Index(shape.count[h - 1] - 1);
         }
@@ -419,11 +419,18 @@ struct Lookup {
         const double b = middle(ys[to - 3], ys[to - 2], ys[to - 1]);
         if (is_nan(a) || is_nan(b) || b < a)
             return false;
-        const Index span = Index(coarse(b) - coarse(a) + 1);
+        const double most = double(close_per_value) * double(to - from);
+        const Index span = Index(under(b, top_level) - under(a, top_level) + 1);
         // elements under span nodes of level top_level - 1, about
         const double elements =
             double(span) * (double(n) / double(shape.count[top_level - 1]));
-        return elements <= double(close_per_value) * double(to - from);
+        if (elements <= most || span > 2)
+            return elements <= most;
+        // Those nodes are too coarse to tell (on a long vector one of them
+        // holds more elements than a close block spans): descend the two
+        // ends to their leaf blocks, once for the block's 256 values.
+        const Index leaves = Index(under(b, 1) - under(a, 1) + 1);
+        return double(leaves) * double(leaf) <= most;
     }
 };
 
