@@ -122,6 +122,8 @@ native_many_facts <- function(file) {
     nearly_all = span(n_gallop), nearly_worst = worst(n_gallop, nearly$n),
     nearly_above_1 = nearly$n[n_gallop > 1], nearly_count = nrow(nearly),
     nearly_maxle = span((nearly$each / nearly$max_le)[nearly$n >= 2^12]),
+    index_random = if ("index" %in% names(random))
+      span((random$index / random$each)[random$n >= 2^16]) else NA,
     blocks_large = span((blocks$each / blocks$max_le)[blocks$n >= 64]),
     blocks_small = if (any(blocks$n < 64)) {
       small <- blocks[blocks$n < 64, ]
@@ -135,9 +137,11 @@ native_many_facts <- function(file) {
 r_many_sentence <- function(file) {
   d <- read.csv(file, check.names = FALSE)
   cases <- split(d, list(d$order, d$n), drop = TRUE)
+  # the package's own index is not a way that R users write
+  peers <- function(case) !grepl("index", case$method) & case$method != "max_le_each"
   lost <- names(Filter(function(case) {
     each <- case$ms_per_1e6[case$method == "max_le_each"]
-    length(each) == 1 && any(case$ms_per_1e6[case$method != "max_le_each"] <= each)
+    length(each) == 1 && any(case$ms_per_1e6[peers(case)] <= each)
   }, cases))
   if (!length(lost)) {
     sprintf(paste("From R, through the fixture package, it was the fastest way measured to look up",
@@ -158,9 +162,12 @@ readme_many_lines <- function(f, r_many) {
                   "2^16, and %s of the `max_le` loop's time beyond 2^16."),
             f$lengths, f$random_small, f$random_mid, f$random_large),
     sprintf(paste("On sorted values it took %s of the time of a search that gallops from the last",
-                  "answer, as `findInterval()` does (the worst, %s); on nearly sorted values %s of",
-                  "the faster of galloping and the `max_le` loop."),
+                  "answer (the worst, %s); on nearly sorted values %s of the faster of galloping",
+                  "and the `max_le` loop."),
             f$sorted_all, f$sorted_worst, f$nearly_all),
+    if (!is.na(f$index_random))
+      sprintf(paste("The prepared index of `quorvel/index.h`, built once, took %s of",
+                    "`max_le_each`'s time on random values from 2^16 on."), f$index_random),
     r_many)
   wrap_md(text, width = 100)
 }
