@@ -185,8 +185,9 @@ bench_readme_native_lines <- function(f, one) {
     sprintf(paste("Many random values: `max_le_each` takes %s of the `max_le` loop's time beyond",
                   "2^16 (%s from 2^22, against a target of 0.25), and %s of the faster of the",
                   "`max_le` and branchless loops from 64 to 2^16. Below 64 elements it is %s of",
-                  "the faster loop: the loops of one search are then short and branch well, and",
-                  "a group's bookkeeping costs as much as the search."),
+                  "the faster loop: there its plain loop of searches asks a probe one question,",
+                  "as the branchless loop does, but keeps the NaN rules and reads only what",
+                  "`max_le` reads, which the branchless loop does not."),
             f$random_large, f$random_huge, f$random_mid, f$random_small),
     sprintf(paste("Many sorted values: `max_le_each` follows the values from one answer to the",
                   "next, and takes %s of the galloping search's time over every n (the worst, %s):",
@@ -208,8 +209,8 @@ bench_readme_native_lines <- function(f, one) {
             f$blocks_large,
             if (is.na(f$blocks_small)) "" else
               paste0("; below 64 elements it takes ", f$blocks_small, ": the values of a block",
-                     " lie too far apart for the path to pay, so they go to the groups, while a",
-                     " loop of `max_le` branches well on them"))
+                     " lie too far apart for the path to pay, so they go to the same loop of",
+                     " `max_le`'s search, after the path's first try, which costs on top"))
   )
   c("What the run above shows (read the ratios; the machine is shared), each range over every n",
     "of the results files:", "",
