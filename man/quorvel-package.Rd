@@ -67,7 +67,9 @@
       together cost a probe or two each; on long vectors that path also
       fetches the memory ahead of the values. Other blocks, and ascending
       values spread too far apart to gain, are searched in groups of 16 or
-      32 that advance in lockstep, so that their reads of memory overlap.}
+      32 that advance in lockstep, so that their reads of memory overlap,
+      or, on a vector in the caches where that timed faster (random values
+      on short vectors, short sorted runs), by a plain loop of searches.}
   }
   Ascending (non-decreasing) order is the caller's promise and is not
   checked; for a vector out of order the answer is still in
@@ -160,7 +162,7 @@
   one cache line each. Values descend it in groups of 128, one level at a
   time, each fetching its next node ahead, so that their reads of memory
   overlap; a node is searched with SSE2 on x86-64, NEON on 64-bit ARM and
-  plain C++ elsewhere, with the same answers. Vectors shorter than 8
+  plain C++ elsewhere, with the same answers. Vectors shorter than 64
   elements, and blocks of 256 values that mostly ascend close together,
   go to \code{max_le_each}, which serves those as fast or faster.
   Under \option{-ffast-math} the answers stay exact for finite values;

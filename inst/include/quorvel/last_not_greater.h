@@ -41,9 +41,10 @@
 //     fetches the memory ahead of them. Other blocks, and ascending
 //     ones spread too far apart to gain, are searched in groups of 16 or
 //     32 that advance in lockstep, one bit at a time, so that their loads
-//     are in flight together, or, on short vectors, by a plain loop of
-//     searches that branch on the data only at a NaN, whose several values
-//     the processor runs at once by itself.
+//     are in flight together; or, on a vector in the caches where that
+//     timed faster (random values on short vectors, short sorted runs), by
+//     a plain loop of searches, whose several values the processor runs
+//     at once by itself.
 //
 // Index last_not_greater(Elements p, Index d, double y)
 //     The same search over p[0..d], d = n - 1 >= 0, answering the 0-based
