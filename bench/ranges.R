@@ -144,12 +144,14 @@ r_many_sentence <- function(file) {
     length(each) == 1 && any(case$ms_per_1e6[peers(case)] <= each)
   }, cases))
   if (!length(lost)) {
-    sprintf(paste("From R, through the fixture package, it was the fastest way measured to look up",
-                  "10^6 values in every order and at every n of the table below (%s)."),
+    sprintf(paste("From R, through the fixture package, `max_le_each` was the fastest way measured",
+                  "to look up 10^6 values, the package's own index aside, in every order and at",
+                  "every n of `bench/results/r-many.csv` (%s)."),
             lengths_text(d$n))
   } else {
-    sprintf(paste("From R, through the fixture package, it was the fastest way measured to look up",
-                  "10^6 values in %d of the %d cases of the table below, not in: %s."),
+    sprintf(paste("From R, through the fixture package, `max_le_each` was the fastest way measured",
+                  "to look up 10^6 values, the package's own index aside, in %d of the %d cases of",
+                  "`bench/results/r-many.csv`, not in: %s."),
             length(cases) - length(lost), length(cases), paste(lost, collapse = "; "))
   }
 }
@@ -157,9 +159,9 @@ r_many_sentence <- function(file) {
 readme_many_lines <- function(f, r_many) {
   text <- paste(
     sprintf(paste("In C++, `max_le_each` on 2^20 values (`bash bench/run-native.sh`, %s) took,",
-                  "against the faster of a loop of `max_le` and a loop of a branchless search with",
-                  "prefetch, %s of the time on random values below 64 elements and %s from 64 to",
-                  "2^16, and %s of the `max_le` loop's time beyond 2^16."),
+                  "against the faster of a `max_le` loop and a branchless loop, %s of the time on",
+                  "random values below 64 elements and %s from 64 to 2^16, and %s of the",
+                  "`max_le` loop's time beyond 2^16."),
             f$lengths, f$random_small, f$random_mid, f$random_large),
     sprintf(paste("On sorted values it took %s of the time of a search that gallops from the last",
                   "answer (the worst, %s); on nearly sorted values %s of the faster of galloping",

@@ -118,8 +118,9 @@
   A second header, included as
   \preformatted{#include <quorvel/index.h>}
   (it includes \file{quorvel/last_not_greater.h}), prepares a long
-  ascending vector for many lookups: built once, it answers several times
-  faster than \code{max_le_each} on values in random order. It needs C++11,
+  ascending vector for many lookups: built once, it took 0.23 to 0.73 of
+  \code{max_le_each}'s time on random values from \eqn{2^{16}}{2^16}
+  elements on, in the package's benchmark (\file{bench/README.md}). It needs C++11,
   no R header, throws nothing, allocates nothing and keeps no state: the
   caller owns the storage, an R raw vector (\code{RAW()}) or any buffer.
   \code{Len} and \code{Count} are any integer types, \code{Out} as for
@@ -128,8 +129,8 @@
     \item{\code{std::size_t quorvel::index_bytes(Len n)}}{
       The bytes of storage an index of \code{x[0..n-1]} takes: a header of
       32 bytes, room to align the nodes to cache lines, and 64 bytes for
-      each node, about one node per 72 elements, so a little under one
-      byte per element.}
+      each node, about one node per 64 elements over all its levels, so
+      about one byte per element.}
     \item{\code{bool quorvel::index_build(const double *x, Len n, void *storage)}}{
       Lays the index of \code{x} out in \code{storage}, at least
       \code{index_bytes(n)} bytes aligned as a \code{double}. Returns
@@ -161,7 +162,8 @@
   \code{x}'s own blocks of 8 elements and whose inner nodes hold 8 keys,
   one cache line each. Values descend it in groups of 128, one level at a
   time, each fetching its next node ahead, so that their reads of memory
-  overlap; a node is searched with SSE2 on x86-64, NEON on 64-bit ARM and
+  overlap; a node is searched with SSE2 where the compiler has it (always
+  on x86-64), NEON on 64-bit ARM and
   plain C++ elsewhere, with the same answers. Vectors shorter than 64
   elements, and blocks of 256 values that mostly ascend close together,
   go to \code{max_le_each}, which serves those as fast or faster.

@@ -12,9 +12,9 @@
 // std::size_t index_bytes(Len n)
 //     The bytes of storage an index over x[0..n-1] takes: a header of 32
 //     bytes, room to align the nodes to 64-byte cache lines, and 64 bytes
-//     for each node of 8 keys, about one node for every 72 elements: a
-//     little under 1 byte per element. Len is any integer type, as for
-//     max_le. (SIZE_MAX when the size would not fit in a std::size_t.)
+//     for each node of 8 keys, about one node for every 64 elements over
+//     all its levels: about 1 byte per element. Len is any integer type,
+//     as for max_le. (SIZE_MAX when the size would not fit in a std::size_t.)
 //
 // bool index_build(const double *x, Len n, void *storage)
 //     Lays the index of x[0..n-1] out in storage, which holds at least
@@ -43,16 +43,17 @@
 //
 // The layout: x's elements in blocks of 8, along x's cache lines where
 // the build finds x, are the leaves of a static B+ tree whose inner nodes
-// hold 8 keys, the first elements of their 2nd to
-// 9th children, so that the number of keys not greater than a value is the
-// child to descend to. Nothing but keys is stored: a node's place follows
-// from its level and its number, as a heap's does. Values are looked up in
-// groups of 128 that descend one level at a time, each fetching its next
-// node (or both cache lines of its block of x) ahead, so that their misses
-// overlap; a node is searched with SSE2 on x86-64, NEON on 64-bit ARM, and
-// plain C++ elsewhere, all with the same answers. A short vector, and a
-// block of values that mostly ascend close together (which max_le_each's
-// ascending path serves at a probe or two each), go to max_le_each.
+// hold 8 keys, the first elements of their 2nd to 9th children, so that
+// the number of keys not greater than a value is the child to descend to.
+// Nothing but keys is stored: a node's place follows from its level and
+// its number, as a heap's does. Values are looked up in groups of 128
+// that descend one level at a time, each fetching its next node (or both
+// cache lines of its block of x) ahead, so that their misses overlap; a
+// node is searched with SSE2 where the compiler has it (always on x86-64),
+// NEON on 64-bit ARM, and plain C++ elsewhere, all with the same answers.
+// A short vector, and a block of values that mostly ascend close together
+// (which max_le_each's ascending path serves at a probe or two each), go
+// to max_le_each.
 //
 // -ffast-math: the build's NaN test and the tree's answers for values that
 // are not NaN stay exact; a NaN value that goes to max_le_each gets its
