@@ -26,12 +26,11 @@ done
 # and the newest.
 for clang in clang++-14 clang++-19; do
   echo "the headers' templates under $clang, warnings as errors:"
-  "$clang" -std=c++11 -fsyntax-only -Wall -Wextra -pedantic -Wconversion -Wsign-conversion \
-    -Wshadow -Wold-style-cast -Wdouble-promotion -Wundef -Werror \
-    -I"$root/inst/include" "$root/native/header_warnings.cpp"
-  "$clang" -std=c++11 -fsyntax-only -Wall -Wextra -pedantic -Wconversion -Wsign-conversion \
-    -Wshadow -Wold-style-cast -Wdouble-promotion -Wundef -Werror \
-    -I"$root/inst/include" "$root/native/index_warnings.cpp"
+  for file in header_warnings.cpp index_warnings.cpp; do
+    "$clang" -std=c++11 -fsyntax-only -Wall -Wextra -pedantic -Wconversion -Wsign-conversion \
+      -Wshadow -Wold-style-cast -Wdouble-promotion -Wundef -Werror \
+      -I"$root/inst/include" "$root/native/$file"
+  done
   echo "  no warning"
 done
 

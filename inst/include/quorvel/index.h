@@ -355,7 +355,6 @@ constexpr std::int64_t from_length = 64;
 // nodes apart there that their elements, per value, are at most
 // close_per_value, where the path's walk of log2 of that many levels, in
 // cache, costs what a descent does.
-constexpr std::size_t block_size = 256;
 constexpr std::size_t sampled_pairs = 16;
 constexpr std::int64_t top_nodes = 512;       // the levels looked at: 32 KiB of keys at most
 constexpr std::int64_t close_per_value = 128; // elements of x per value, at most
@@ -373,7 +372,7 @@ inline bool mostly_ascending(const double *ys, std::size_t from, std::size_t to)
         if (down >= sampled_pairs / 2) // as random values are: no need to count them all
             return false;
     }
-    return descents(ys, from, to) <= len / 4;
+    return mostly_ascends(ys, from, to);
 }
 
 // The middle one of three values (a NaN among them gives some one of them).
@@ -470,20 +469,6 @@ struct TreeGroups {
     }
 };
 
-// max_le_each, over a plain pointer or the harness's element sources.
-template <class Index, class Out>
-inline void each(const double *x, Index n, const double *ys, std::size_t m, Out *out)
-{
-    max_le_each(x, n, ys, m, out);
-}
-
-template <class Elements, class Index, class Out,
-          class = typename std::enable_if<std::is_class<Elements>::value>::type>
-inline void each(const Elements &x, Index n, const double *ys, std::size_t m, Out *out)
-{
-    each_not_greater(x, n, ys, m, out);
-}
-
 // The values in blocks, each to the tree or to max_le_each; consecutive
 // blocks for max_le_each go in one call, so that its path runs on. When
 // at least 15/16 of a sample of the blocks (every 64th) go to max_le_each,
@@ -502,7 +487,7 @@ inline void lookup_each(const Tree &tree, const Shape<Index> &shape, Elements x,
         for_path += mostly_ascending(ys, k, end) && lookup.close_together(ys, k, end) ? 1u : 0u;
     }
     if (for_path * 16 >= sampled * 15) {
-        each(x, n, ys, m, out);
+        each_not_greater(x, n, ys, m, out);
         return;
     }
     TreeGroups<Tree, Elements, Index, Out> groups{tree, shape, x, n, ys, out, {}, 0};
@@ -525,13 +510,13 @@ inline void lookup_each(const Tree &tree, const Shape<Index> &shape, Elements x,
             running = true;
         } else if (!path) {
             if (running)
-                each(x, n, ys + run, k - run, out + run);
+                each_not_greater(x, n, ys + run, k - run, out + run);
             running = false;
             groups.take(k, end);
         }
     }
     if (running)
-        each(x, n, ys + run, m - run, out + run);
+        each_not_greater(x, n, ys + run, m - run, out + run);
     groups.finish();
 }
 
@@ -587,9 +572,9 @@ inline void index_max_le_each(const void *storage, const double *x, Len n, const
 {
     using namespace detail::index;
     using Index = detail::index_for<Len>;
-    if (!(m > 0))
+    const std::size_t count = detail::value_count(m);
+    if (count == 0)
         return;
-    const std::size_t count = static_cast<std::size_t>(m);
     const Index len = static_cast<Index>(n);
     const std::uint64_t layout = word(storage, 2);
     const bool built = word(storage, 0) == magic && len > 0 &&

@@ -585,6 +585,12 @@ inline std::size_t descents(const double *ys, std::size_t from, std::size_t to)
     return count;
 }
 
+// A block for the path: at most a quarter of its values descend.
+inline bool mostly_ascends(const double *ys, std::size_t from, std::size_t to)
+{
+    return descents(ys, from, to) <= (to - from) / 4;
+}
+
 // A probe of a short vector, by a 64-bit index: an int one would be
 // sign-extended at every probe, in the chain that each value waits on.
 template <class Index>
@@ -663,7 +669,7 @@ QUORVEL_NOINLINE void each_ordered(Elements p, Index d, double first, const doub
         const std::ptrdiff_t i = climb_ordered<Elements, Index>(p, last, top, ys[k]);
         out[k] = static_cast<Out>(i + 1);
         if (i < 0)
-            out[k] = static_cast<Out>(climb(p, d, top_bit(d), ys[k]) + 1);
+            out[k] = static_cast<Out>(climb(p, d, static_cast<Index>(top), ys[k]) + 1);
     }
 }
 
@@ -689,7 +695,7 @@ inline void each_in_blocks(Elements p, Index d, const double *ys, std::size_t m,
     std::size_t resting = 0;
     for (std::size_t k = 0; k < m; k += block_size) {
         const std::size_t end = m - k < block_size ? m : k + block_size;
-        if (resting == 0 && descents(ys, k, end) <= (end - k) / 4) {
+        if (resting == 0 && mostly_ascends(ys, k, end)) {
             if (path.take(ys, k, end, out) * 3 > (end - k) * std::size_t(path.levels))
                 resting = plain_rest ? plain_rest_blocks : rest_blocks;
             continue;
@@ -726,6 +732,14 @@ using if_answer = typename std::enable_if<
     (std::is_integral<Out>::value && !std::is_same<Out, bool>::value) ||
     std::is_floating_point<Out>::value>::type;
 
+// The number of values that a count of any integer type gives: none when
+// it is not positive.
+template <class Count>
+inline std::size_t value_count(Count m)
+{
+    return m > Count(0) ? static_cast<std::size_t>(m) : 0;
+}
+
 } // namespace detail
 
 // out[k] = max_le(x, n, ys[k]) for every k < m, as a value of type Out,
@@ -735,8 +749,8 @@ template <class Len, class Count, class Out, class = detail::if_length<Len>,
           class = detail::if_length<Count>, class = detail::if_answer<Out>>
 inline void max_le_each(const double *x, Len n, const double *ys, Count m, Out *out)
 {
-    const std::size_t count = m > Count(0) ? static_cast<std::size_t>(m) : 0;
-    detail::each_not_greater(x, static_cast<detail::index_for<Len>>(n), ys, count, out);
+    detail::each_not_greater(x, static_cast<detail::index_for<Len>>(n), ys,
+                             detail::value_count(m), out);
 }
 
 } // namespace quorvel
