@@ -2,8 +2,11 @@
 // ties and infinities, for values in every order and NaN; the build refuses
 // x out of order or with NaN and leaves nothing usable; and whatever the
 // storage holds, the reads stay inside x and the storage (guard pages on
-// both sides) and the answers inside 0..n. Lengths of int, of R's
-// R_xlen_t, and of 64 bits past 2^32 over computed elements and keys.
+// both sides) and the answers inside 0..n. Storage of exactly the size
+// asked at every place against a cache line, and one byte short; the tree
+// shown in use; an index of the other byte order refused; index_bytes
+// pinned to what the build writes. Lengths of int, of R's R_xlen_t, and of
+// 64 bits past 2^32 over computed elements and keys.
 #include <quorvel/index.h>
 #include "read_counter.h"
 
@@ -16,6 +19,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -500,6 +504,318 @@ TEST(IndexLengths, EveryLengthAndAnswerType)
     }
     EXPECT_EQ(quorvel::index_bytes(3000), quorvel::index_bytes(std::size_t{3000}));
     EXPECT_EQ(quorvel::index_bytes(-5), quorvel::index_bytes(0));
+}
+
+// Bytes on the heap at `offset` bytes past a cache line's start, in an
+// allocation that ends exactly `bytes` later, so that AddressSanitizer
+// traps the first byte past them (nullptr for no bytes at all).
+class Placed {
+  public:
+    Placed(std::size_t offset, std::size_t bytes) : offset_(offset)
+    {
+        void *base = nullptr;
+        if (offset + bytes != 0 && posix_memalign(&base, 64, offset + bytes) != 0)
+            base = nullptr;
+        base_ = static_cast<unsigned char *>(base);
+    }
+    ~Placed() { std::free(base_); }
+    Placed(const Placed &) = delete;
+    Placed &operator=(const Placed &) = delete;
+    unsigned char *data() const { return base_ == nullptr ? nullptr : base_ + offset_; }
+
+  private:
+    std::size_t offset_;
+    unsigned char *base_ = nullptr;
+};
+
+// x's elements placed `shift` doubles into a cache line, in an allocation
+// of exactly n doubles from there.
+struct PlacedX {
+    Placed memory;
+    PlacedX(const std::vector<double> &x, std::size_t shift) : memory(8 * shift, 8 * x.size())
+    {
+        if (!x.empty())
+            std::memcpy(memory.data(), x.data(), 8 * x.size());
+    }
+    const double *data() const { return reinterpret_cast<const double *>(memory.data()); }
+};
+
+// Where the storage may start against a cache line: every byte offset up
+// to 8, every 8-byte one, and a few odd ones; 40 with x 7 doubles into a
+// line puts the nodes furthest from the storage's start (56 bytes past the
+// header) with the most nodes.
+const std::size_t storage_offsets[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 16, 24, 32, 40, 48, 56, 13, 27, 63};
+
+// Lengths whose storage is built here: short ones (which the lookups send
+// to max_le_each), powers of two and others.
+const std::size_t placed_lengths[] = {0, 1, 2, 7, 63, 64, 65, 100, 1000, 4096, 4097, 65536, 70001};
+
+// The index's answers at (storage, bytes) against max_le's, one per value.
+::testing::AssertionResult right_answers(const void *storage, std::size_t bytes, const double *x,
+                                         std::size_t n, const std::vector<double> &ys)
+{
+    std::vector<std::ptrdiff_t> got(ys.size(), -1);
+    quorvel::index_max_le_each(storage, bytes, x, n, ys.data(), ys.size(), got.data());
+    for (std::size_t k = 0; k < ys.size(); ++k) {
+        const std::ptrdiff_t want = quorvel::max_le(x, std::ptrdiff_t(n), ys[k]);
+        if (got[k] != want)
+            return ::testing::AssertionFailure() << "n = " << n << ", bytes = " << bytes << ", value "
+                                                 << ys[k] << ": " << got[k] << " for " << want;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Every 8-byte word past the header set to `key`: the keys that the tree,
+// if the lookups use it, compares with.
+void overwrite_keys(unsigned char *storage, std::size_t bytes, double key)
+{
+    for (std::size_t b = 32; b + 8 <= bytes; b += 8)
+        std::memcpy(storage + b, &key, 8);
+}
+
+// Built into exactly index_bytes(n) bytes, at every place of x and of the
+// storage against a cache line, the index answers as max_le; index_usable
+// says the tree is used from 64 elements on, and not below.
+TEST(IndexPlacement, ExactStorageAtEveryPlaceAgreesWithMaxLe)
+{
+    std::mt19937_64 rng(31);
+    for (const std::size_t n : placed_lengths) {
+        const std::vector<double> x = ascending(n, 2, true);
+        const std::size_t bytes = quorvel::index_bytes(n);
+        const std::vector<std::vector<double>> ys = columns(x, 200, rng);
+        for (std::size_t shift = 0; shift < 8; ++shift) {
+            const PlacedX xs(x, shift);
+            for (const std::size_t offset : storage_offsets) {
+                const Placed storage(offset, bytes);
+                ASSERT_TRUE(quorvel::index_build(xs.data(), n, storage.data(), bytes))
+                    << "n = " << n << ", x " << shift << " doubles and storage " << offset
+                    << " bytes into a line";
+                EXPECT_EQ(quorvel::index_usable(storage.data(), bytes, n), n >= 64) << "n = " << n;
+                ASSERT_TRUE(right_answers(storage.data(), bytes, xs.data(), n, ys[(shift + offset) % 4]))
+                    << "x " << shift << " doubles and storage " << offset << " bytes into a line";
+            }
+        }
+    }
+}
+
+// The nodes over n elements whose x[0] lies `shift` doubles into a cache
+// line: leaf blocks of 8 along x's lines, ceil((n + shift) / 8) of them,
+// then levels of nodes of 9 children each up to one root.
+std::uint64_t nodes_over(std::uint64_t n, std::uint64_t shift)
+{
+    if (n == 0)
+        return 0;
+    std::uint64_t below = n / 8 + (n % 8 + shift + 7) / 8, nodes = 0;
+    while (below > 1) {
+        below = below / 9 + (below % 9 != 0 ? 1 : 0);
+        nodes += below;
+    }
+    return nodes;
+}
+
+// What index_bytes(n) must be: the header's 32 bytes, up to 56 more to put
+// the nodes on a cache line, and a line for each node at the place of x
+// that gives the most nodes; SIZE_MAX past every array or a size_t.
+std::size_t bytes_needed(std::uint64_t n)
+{
+    if (n > std::uint64_t(PTRDIFF_MAX))
+        return SIZE_MAX;
+    std::uint64_t most = 0;
+    for (std::uint64_t shift = 0; shift < 8; ++shift)
+        most = std::max(most, nodes_over(n, shift));
+    const std::uint64_t bytes = 32 + 56 + 64 * most;
+    return bytes > std::uint64_t(SIZE_MAX) ? SIZE_MAX : std::size_t(bytes);
+}
+
+// How far into storage of `bytes` bytes the build writes: the end of the
+// last byte it changes, over a fill of zeros and one of ones (no byte is
+// both).
+std::size_t written_extent(const double *x, std::size_t n, std::size_t offset, std::size_t bytes)
+{
+    std::size_t extent = 0;
+    for (const int fill : {0x00, 0xff}) {
+        const Placed storage(offset, bytes);
+        std::memset(storage.data(), fill, bytes);
+        if (!quorvel::index_build(x, n, storage.data(), bytes))
+            return 0;
+        for (std::size_t b = bytes; b > extent; --b)
+            if (storage.data()[b - 1] != fill) {
+                extent = b;
+                break;
+            }
+    }
+    return extent;
+}
+
+// index_bytes(n) is what the build needs, computed here from n, and no
+// more: at the worst place of x and storage the build writes up to its
+// last byte (beyond the header alone, from n = 2 on).
+TEST(IndexPlacement, IndexBytesIsWhatTheBuildWritesAtTheWorstPlace)
+{
+    for (const std::size_t n : placed_lengths) {
+        const std::size_t bytes = quorvel::index_bytes(n);
+        ASSERT_EQ(bytes, bytes_needed(n)) << "n = " << n;
+        const std::vector<double> x = ascending(n, 1, false);
+        std::size_t furthest = 0;
+        for (std::size_t shift = 0; shift < 8; ++shift) {
+            const PlacedX xs(x, shift);
+            for (const std::size_t offset : storage_offsets)
+                furthest = std::max(furthest, written_extent(xs.data(), n, offset, bytes));
+        }
+        EXPECT_EQ(furthest, n >= 2 ? bytes : 32) << "n = " << n;
+    }
+    for (const std::uint64_t n :
+         {std::uint64_t{72}, std::uint64_t{73}, std::uint64_t{577}, (std::uint64_t{1} << 24) + 1,
+          std::uint64_t{2147483647}, (std::uint64_t{1} << 40) + 7, std::uint64_t(PTRDIFF_MAX)})
+        EXPECT_EQ(quorvel::index_bytes(n), bytes_needed(n)) << "n = " << n;
+}
+
+// Storage one byte short of index_bytes(n), in an allocation that ends
+// there: the build refuses it and writes only the first word's zeros; an
+// index built into enough storage and then cut one byte short (its header
+// intact, its keys made wrong) is not used either; and storage too short
+// for the header, none at all among them, is never read or written past.
+// The lookups answer as max_le_each each time.
+TEST(IndexPlacement, StorageShortOfIndexBytesIsRefused)
+{
+    std::mt19937_64 rng(32);
+    struct Place {
+        std::size_t shift, offset;
+    };
+    const Place places[] = {{7, 40}, {0, 0}, {3, 13}, {5, 63}, {1, 1}};
+    for (const std::size_t n : {std::size_t{64}, std::size_t{65}, std::size_t{100}, std::size_t{1000},
+                                std::size_t{4097}, std::size_t{70001}}) {
+        const std::vector<double> x = ascending(n, 1, false);
+        const std::size_t bytes = quorvel::index_bytes(n), short_bytes = bytes - 1;
+        const std::vector<double> ys = columns(x, 600, rng)[0];
+        for (const Place &p : places) {
+            const PlacedX xs(x, p.shift);
+            const Placed refused(p.offset, short_bytes);
+            std::memset(refused.data(), 0xa5, short_bytes);
+            EXPECT_FALSE(quorvel::index_build(xs.data(), n, refused.data(), short_bytes)) << "n = " << n;
+            const std::vector<unsigned char> after(refused.data(), refused.data() + short_bytes);
+            EXPECT_EQ(std::count(after.begin(), after.begin() + 8, 0), 8);
+            EXPECT_EQ(std::count(after.begin() + 8, after.end(), 0xa5), std::ptrdiff_t(short_bytes - 8));
+            EXPECT_FALSE(quorvel::index_usable(refused.data(), short_bytes, n));
+            ASSERT_TRUE(right_answers(refused.data(), short_bytes, xs.data(), n, ys));
+
+            const Placed good(p.offset, bytes), cut(p.offset, short_bytes);
+            ASSERT_TRUE(quorvel::index_build(xs.data(), n, good.data(), bytes));
+            std::memcpy(cut.data(), good.data(), short_bytes);
+            overwrite_keys(cut.data(), short_bytes, inf); // the tree would answer 0..8
+            EXPECT_TRUE(quorvel::index_usable(good.data(), bytes, n));
+            EXPECT_FALSE(quorvel::index_usable(cut.data(), short_bytes, n));
+            ASSERT_TRUE(right_answers(cut.data(), short_bytes, xs.data(), n, ys))
+                << "cut short, x " << p.shift << " doubles and storage " << p.offset << " bytes in";
+        }
+    }
+    // shorter than a word, than the header, than the smallest index
+    const std::vector<double> x = ascending(1000, 1, false);
+    const std::vector<double> ys = columns(x, 300, rng)[0];
+    for (const std::size_t n : {std::size_t{0}, std::size_t{64}, std::size_t{1000}}) {
+        for (const std::size_t bytes : {0, 1, 7, 8, 9, 31, 32, 33, 87}) {
+            for (const std::size_t offset : {0, 3}) {
+                const Placed storage(offset, bytes);
+                if (bytes != 0)
+                    std::memset(storage.data(), 0xa5, bytes);
+                EXPECT_FALSE(quorvel::index_build(x.data(), n, storage.data(), bytes));
+                for (std::size_t b = 0; b < bytes; ++b)
+                    ASSERT_EQ(storage.data()[b], b < 8 && bytes >= 8 ? 0 : 0xa5)
+                        << "n = " << n << ", " << bytes << " bytes: byte " << b;
+                EXPECT_FALSE(quorvel::index_usable(storage.data(), bytes, n));
+                ASSERT_TRUE(right_answers(storage.data(), bytes, x.data(), n, ys));
+            }
+        }
+    }
+}
+
+// The lookups use the tree: with its keys changed in place (the header
+// kept), random values get other answers, though every one stays in 0..n.
+// All keys +inf send every value to the first leaf block, all -inf to the
+// last.
+TEST(IndexUse, KeysChangedInPlaceChangeTheAnswers)
+{
+    std::mt19937_64 rng(33);
+    for (const std::size_t n : {std::size_t{64}, std::size_t{65}, std::size_t{1000},
+                                std::size_t{65536 + 65536 / 3}, std::size_t{131072}}) {
+        const std::vector<double> x = ascending(n, 1, false);
+        const std::vector<unsigned char> storage = built(x);
+        std::uniform_real_distribution<double> anywhere(-1.0, double(n));
+        std::vector<double> ys(4096);
+        for (double &y : ys)
+            y = anywhere(rng);
+        for (const double key : {inf, -inf}) {
+            std::vector<unsigned char> changed = storage;
+            overwrite_keys(changed.data(), changed.size(), key);
+            ASSERT_TRUE(quorvel::index_usable(changed.data(), changed.size(), n));
+            std::vector<std::ptrdiff_t> got(ys.size(), -1);
+            quorvel::index_max_le_each(changed.data(), changed.size(), x.data(), n, ys.data(), ys.size(),
+                                       got.data());
+            std::size_t other = 0;
+            for (std::size_t k = 0; k < ys.size(); ++k) {
+                ASSERT_TRUE(got[k] >= 0 && got[k] <= std::ptrdiff_t(n)) << "n = " << n;
+                other += got[k] != quorvel::max_le(x.data(), std::ptrdiff_t(n), ys[k]) ? 1 : 0;
+            }
+            EXPECT_GE(other, ys.size() * 3 / 4) << "n = " << n << ", keys " << key;
+        }
+    }
+}
+
+// Each 8-byte word reversed: the index as a machine of the other byte
+// order reads it (an R raw vector saved on one and loaded on the other).
+// It is refused and the lookups answer as max_le_each; reversed again, it
+// is the index it was. Under qemu-s390x the harness itself runs big-endian,
+// so this covers both ways.
+TEST(IndexByteOrder, TheOtherByteOrderIsRefused)
+{
+    std::mt19937_64 rng(34);
+    for (const std::size_t n : {std::size_t{64}, std::size_t{100}, std::size_t{4097}, std::size_t{70001}}) {
+        const std::vector<double> x = ascending(n, 2, true);
+        std::vector<unsigned char> storage = built(x);
+        ASSERT_TRUE(quorvel::index_usable(storage.data(), storage.size(), n));
+        for (const bool reversed : {true, false}) {
+            for (std::size_t b = 0; b + 8 <= storage.size(); b += 8)
+                std::reverse(storage.begin() + std::ptrdiff_t(b), storage.begin() + std::ptrdiff_t(b + 8));
+            EXPECT_EQ(quorvel::index_usable(storage.data(), storage.size(), n), !reversed) << "n = " << n;
+            for (const std::vector<double> &ys : columns(x, 500, rng))
+                ASSERT_TRUE(right_answers(storage.data(), storage.size(), x.data(), n, ys))
+                    << (reversed ? "reversed" : "reversed back");
+        }
+    }
+}
+
+// index_bytes at the end of what lengths can be: SIZE_MAX beyond
+// PTRDIFF_MAX (no storage is enough, and the build refuses before it reads
+// x), and on a 32-bit target past 2^31 and 2^32; exact at PTRDIFF_MAX,
+// whose size fits a size_t on 32 and on 64 bits alike.
+TEST(IndexLengths, IndexBytesAtTheLimits)
+{
+    const std::uint64_t beyond = std::uint64_t(PTRDIFF_MAX) + 1u;
+    EXPECT_EQ(quorvel::index_bytes(SIZE_MAX), SIZE_MAX);
+    EXPECT_EQ(quorvel::index_bytes(std::size_t(PTRDIFF_MAX) + 1u), SIZE_MAX);
+    EXPECT_EQ(quorvel::index_bytes(std::uint64_t{1} << 63), SIZE_MAX);
+    EXPECT_EQ(quorvel::index_bytes(UINT64_MAX), SIZE_MAX);
+    EXPECT_EQ(quorvel::index_bytes(beyond), SIZE_MAX);
+    const std::size_t at_most = quorvel::index_bytes(PTRDIFF_MAX);
+    EXPECT_EQ(at_most, bytes_needed(std::uint64_t(PTRDIFF_MAX)));
+    EXPECT_LT(at_most, SIZE_MAX);
+    // about a byte per element: no sum that wrapped around
+    EXPECT_GT(double(at_most), double(PTRDIFF_MAX) * 0.99);
+    EXPECT_LT(double(at_most), double(PTRDIFF_MAX) * 1.01);
+    if (sizeof(std::size_t) < 8) {
+        for (const std::int64_t n : {std::int64_t{1} << 31, std::int64_t{1} << 32,
+                                     (std::int64_t{1} << 32) + 3, (std::int64_t{1} << 40) + 7}) {
+            EXPECT_EQ(quorvel::index_bytes(n), SIZE_MAX) << "n = " << n;
+            EXPECT_EQ(quorvel::index_bytes(std::uint64_t(n)), SIZE_MAX) << "n = " << n;
+        }
+    }
+    unsigned char storage[64];
+    std::memset(storage, 0xa5, sizeof storage);
+    const double one = 1;
+    for (const std::uint64_t n : {beyond, UINT64_MAX}) {
+        EXPECT_FALSE(quorvel::index_build(&one, n, storage, SIZE_MAX));
+        EXPECT_FALSE(quorvel::index_usable(storage, SIZE_MAX, n));
+    }
 }
 
 } // namespace
