@@ -182,9 +182,10 @@ bool subnormals_compare_as_zero()
 }
 
 // x of subnormal numbers and zeros, ascending with ties, between the
-// smallest normal numbers of either sign, for lengths around the search's
-// thresholds; values among them, normal ones (zero and ±1 too) included.
-// First the case that the header's comment gives: {0, 4.9e-324} and 0.
+// smallest normal numbers of either sign, at lengths 9, 300 and 8195 (past
+// the length from which the search prefetches); values among them, normal
+// ones, zeros, 1 and -1 included. First the case that the header's comment
+// gives: {0, 4.9e-324} and 0.
 void check_subnormals(bool as_zero, Tally &tally)
 {
     Random random(20260105);
@@ -201,9 +202,12 @@ void check_subnormals(bool as_zero, Tally &tally)
     }
     for (const std::vector<double> &x : xs) {
         std::vector<double> ys = {0.0, -0.0, normal, -normal, 1.0, -1.0};
-        const std::int64_t span = static_cast<std::int64_t>(x.size()) + 4;
+        // k times the smallest subnormal, k in -span..span: on, between and
+        // beyond the elements
+        const std::size_t span = x.size() + 4;
         while (ys.size() < 2 * x.size() + 300) {
-            const std::int64_t k = static_cast<std::int64_t>(draw(random, 2 * span + 1)) - span;
+            const std::size_t pick = draw(random, 2 * span + 1);
+            const auto k = static_cast<std::int64_t>(pick) - static_cast<std::int64_t>(span);
             ys.push_back(k == 0 ? 0.0 : subnormal(k));
         }
         std::vector<double> as_seen_x = x, as_seen_ys;
