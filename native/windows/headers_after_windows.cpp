@@ -35,12 +35,6 @@
 
 #include <cstddef>
 
-// The index's calls with the storage's size, which index.h gains on
-// another branch: set to 1 once that is merged, then drop the other calls.
-#ifndef QUORVEL_INDEX_TAKES_STORAGE_SIZE
-#define QUORVEL_INDEX_TAKES_STORAGE_SIZE 0
-#endif
-
 namespace {
 
 template <class Len, class Out>
@@ -55,15 +49,10 @@ template <class Len, class Out>
 bool every_index_call(const double *x, Len n, void *storage, std::size_t bytes,
                       const double *ys, std::ptrdiff_t m, Out *out)
 {
-#if QUORVEL_INDEX_TAKES_STORAGE_SIZE
     const bool built = quorvel::index_bytes(n) <= bytes &&
                        quorvel::index_build(x, n, storage, bytes) &&
                        quorvel::index_usable(storage, bytes, n);
     quorvel::index_max_le_each(storage, bytes, x, n, ys, m, out);
-#else
-    const bool built = quorvel::index_bytes(n) <= bytes && quorvel::index_build(x, n, storage);
-    quorvel::index_max_le_each(storage, x, n, ys, m, out);
-#endif
     return built;
 }
 

@@ -81,12 +81,11 @@
 // compiler assume that no value is NaN or infinite) gets, on finite normal
 // x and values (zero included), the answers of an IEEE build, from max_le
 // and max_le_each alike. Subnormal numbers may compare as zero: a program
-// linked with -ffast-math (with GCC 12, a shared library too) runs with
-// the processor's flush-to-zero modes, and then the answers
-// are those for x and values with every subnormal made zero:
-// max_le({0, 4.9e-324}, 2, 0.0) gives 2. Where x or the values hold a NaN
-// or an infinity, such a build may answer otherwise. Every answer is still
-// in 0..n, and no read leaves x.
+// linked with -ffast-math (with GCC 12, a shared library too) runs with the
+// processor's flush-to-zero modes, and its answers are then those for x
+// and values with every subnormal made zero: max_le({0, 4.9e-324}, 2, 0.0)
+// gives 2. Where x or the values hold a NaN or an infinity, such a build
+// may answer otherwise. Every answer is still in 0..n, and no read leaves x.
 //
 // Threads: none are needed. The search reads the vector and nothing else,
 // keeps no state, and may run on any number of threads at once.
