@@ -33,9 +33,9 @@ lwds <- setNames(ifelse(methods %in% c("each", "index"), 2.5, 1.5), methods)
 type <- if (isTRUE(capabilities("cairo"))) "cairo" else getOption("bitmapType")
 # Sized for a page about 800 pixels wide: the text stays legible scaled
 # down, and the legend, one for all panels, has a strip of its own below.
-png(args[2], width = 1300, height = 1350, res = 150, type = type, pointsize = 12)
+png(args[2], width = 1300, height = 1400, res = 150, type = type, pointsize = 13)
 layout(rbind(matrix(seq_len(4), 2, byrow = TRUE), 5), heights = c(3, 3, 1.3))
-par(mar = c(4.2, 4.8, 2.4, 1), oma = c(if (nzchar(caption)) 1.6 else 0, 0, 0, 0), las = 1,
+par(mar = c(4.2, 5.6, 2.4, 1), oma = c(if (nzchar(caption)) 1.6 else 0, 0, 0, 0), las = 1,
     cex = 1, cex.main = 1.05, font.main = 1)
 ylim <- range(d$ns_per_value[d$ns_per_value > 0])
 xlim <- range(d$n)
@@ -43,7 +43,8 @@ powers <- 2^seq(0, 40, by = 2)
 for (o in orders) {
   s <- d[d$order == o, ]
   plot(xlim, ylim, log = "xy", type = "n", axes = FALSE, xlab = "n, the length of x",
-       ylab = "ns per value (log axis)", main = paste(o, "values"))
+       ylab = "", main = paste(o, "values"))
+  title(ylab = "ns per value (log axis)", line = 4)
   at <- powers[powers >= xlim[1] / 2 & powers <= xlim[2] * 2]
   at <- at[seq(1, length(at), by = if (length(at) > 8) 2 else 1)]
   axis(1, at = at, labels = parse(text = paste0("2^", log2(at))))

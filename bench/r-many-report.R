@@ -99,7 +99,7 @@ draw_r_many <- function(results, path) {
   lwds <- setNames(ifelse(methods %in% c("max_le_each", r_many_index), 3, 2), methods)
   labels <- setNames(methods, methods)
   labels["max_le_each"] <- "max_le_each (the header)"
-  png_device(path, width = 1300, height = 1100, res = 150, pointsize = 12)
+  png_device(path, width = 1300, height = 1150, res = 150, pointsize = 13)
   par(mfrow = c(2, 2), mar = c(4.2, 5.4, 2.4, 1), oma = c(1.6, 0, 2.2, 0), las = 1,
       cex = 1, cex.main = 1.05, font.main = 1)
   ylim <- range(results$ms_per_1e6)
