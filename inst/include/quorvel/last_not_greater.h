@@ -2,7 +2,7 @@
 // ascending double vector that is not greater than a value, found by walking
 // down the bits of the vector's last index. R's maxLE() answers with it.
 //
-// A package uses it with `LinkingTo: quorvel (>= 0.6.0)` in its DESCRIPTION
+// A package uses it with `LinkingTo: quorvel (>= 0.7.0)` in its DESCRIPTION
 // and
 //
 //     #include <quorvel/last_not_greater.h>
@@ -97,7 +97,7 @@
 #else
 
 #define QUORVEL_VERSION_MAJOR 0
-#define QUORVEL_VERSION_MINOR 6
+#define QUORVEL_VERSION_MINOR 7
 #define QUORVEL_VERSION_PATCH 0
 #define QUORVEL_VERSION                                                                  \
     (10000 * QUORVEL_VERSION_MAJOR + 100 * QUORVEL_VERSION_MINOR + QUORVEL_VERSION_PATCH)
