@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # The website built with no network and with only pkgdown and what it needs
-# installed (tools/pkgdown-only-library.R): every other package, those that
-# the pages name in prose or use when they can (bit64, Rcpp, testthat, ...),
-# hidden from R's library path. downlit links library(pkg) and {pkg} of an
-# absent package by asking CRAN's package database for its URL, which an
-# offline build cannot reach and pkgdown reports as a warning; here that
-# warning fails the build (tools/build-site.R), so such a link fails this
-# step and not an author's build. Then tools/check-site-notes.R checks that
-# each page whose chunks need a hidden package says so on the page.
-# The network is taken away with a network namespace of its own (unshare -n,
-# as root), else with proxies that point nowhere. Builds in temporary
-# directories only.
+# installed (tools/library-of.R; pkgdown builds articles with rmarkdown,
+# which upstream's pkgdown imports and Debian's does not list): every other
+# package, those that the pages name in prose or use when they can (bit64,
+# Rcpp, testthat, ...), hidden from R's library path. downlit links
+# library(pkg) and {pkg} of an absent package by asking CRAN's package
+# database for its URL, which an offline build cannot reach and pkgdown
+# reports as a warning; here that warning fails the build
+# (tools/build-site.R), so such a link fails this step and not an author's
+# build. Then tools/check-site-notes.R checks that each page whose chunks
+# need a hidden package says so on the page. The network is taken away with
+# a network namespace of its own (unshare -n, as root), else with proxies
+# that point nowhere. Builds in temporary directories only.
 #   bash tools/check-site-offline.sh
 set -euo pipefail
 tools=$(cd "$(dirname "$0")" && pwd)
@@ -19,7 +20,7 @@ bash "$tools/install-deps.sh" r-cran-pkgdown r-cran-rmarkdown
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-Rscript "$tools/pkgdown-only-library.R" "$work/site-library"
+Rscript "$tools/library-of.R" "$work/site-library" pkgdown rmarkdown
 
 offline=(env)
 if unshare -n true 2>/dev/null; then
