@@ -188,7 +188,7 @@ Search indexed(const double *x, int n)
     for (int r = 0; r < 3; ++r) {
         const auto start = std::chrono::steady_clock::now();
         for (int a = 0; a < again; ++a)
-            built &= quorvel::index_build(x, n, storage->data());
+            built &= quorvel::index_build(x, n, storage->data(), storage->size());
         const auto stop = std::chrono::steady_clock::now();
         ns.push_back(std::chrono::duration<double, std::nano>(stop - start).count() / again);
     }
@@ -197,7 +197,7 @@ Search indexed(const double *x, int n)
         builds[n] = {ns[1] / n, double(storage->size()) / n};
     (void)built; // refused for x out of order or with NaN: the search is then max_le_each's
     return [storage, x, n](const double *ys, std::size_t count, int *out) {
-        quorvel::index_max_le_each(storage->data(), x, n, ys, count, out);
+        quorvel::index_max_le_each(storage->data(), storage->size(), x, n, ys, count, out);
     };
 }
 

@@ -130,44 +130,63 @@
       The bytes of storage an index of \code{x[0..n-1]} takes: a header of
       32 bytes, room to align the nodes to cache lines, and 64 bytes for
       each node, about one node per 64 elements over all its levels, so
-      about one byte per element.}
-    \item{\code{bool quorvel::index_build(const double *x, Len n, void *storage)}}{
-      Lays the index of \code{x} out in \code{storage}, at least
-      \code{index_bytes(n)} bytes aligned as a \code{double}. Returns
-      \code{false}, and leaves the storage marked unusable, when \code{x}
-      is not ascending (non-decreasing) or holds a \code{NaN} (tested on
-      the bits, so also under \option{-ffast-math}); ties and infinities
-      are allowed. One pass over \code{x}.}
+      about one byte per element; \code{SIZE_MAX} when that does not fit
+      in a \code{std::size_t}.}
+    \item{\code{bool quorvel::index_build(const double *x, Len n, void *storage,
+        std::size_t bytes)}}{
+      Lays the index of \code{x} out in the \code{bytes} bytes at
+      \code{storage}, at any address (\code{RAW()} and \code{XLENGTH()}
+      of a raw vector, say). Returns \code{false}, and leaves the storage
+      marked unusable, when \code{bytes} is less than
+      \code{index_bytes(n)}, or \code{x} is not ascending
+      (non-decreasing) or holds a \code{NaN} (tested on the bits, so also
+      under \option{-ffast-math}); ties and infinities are allowed. One
+      pass over \code{x}, and a sparse second one for the keys.}
+    \item{\code{bool quorvel::index_usable(const void *storage,
+        std::size_t bytes, Len n)}}{
+      Whether \code{index_max_le_each} will use the index's tree: the
+      \code{bytes} bytes hold a complete index of \code{n} elements, built
+      on a machine of this byte order, and \eqn{n \ge 64}{n >= 64} (shorter
+      vectors always go to \code{max_le_each}, which is as fast there).
+      An index saved with \code{saveRDS()} on x86-64 and read on s390x is
+      refused, and the lookups still answer right, without it.}
     \item{\code{void quorvel::index_max_le_each(const void *storage,
-        const double *x, Len n, const double *ys, Count m, Out *out)}}{
+        std::size_t bytes, const double *x, Len n, const double *ys,
+        Count m, Out *out)}}{
       Sets \code{out[k]} to \code{quorvel::max_le(x, n, ys[k])} for every
       \eqn{k < m}, for values in any order; a \code{NaN} value gives
-      \code{n}. Nothing is looked up when \eqn{m \le 0}{m <= 0}.}
+      \code{n}. Nothing is looked up when \eqn{m \le 0}{m <= 0}. Where
+      \code{index_usable(storage, bytes, n)} is false, this is
+      \code{max_le_each(x, n, ys, m, out)}.}
   }
   The contract: \code{x} and \code{n} are those the index was built
   from, and \code{x} must not change after the build. The storage records
-  \code{n}: for another \code{n}, or storage that holds no built index,
-  the call answers as \code{max_le_each(x, n, ys, m, out)} does. Whatever
+  \code{n}: for another \code{n}, storage shorter than
+  \code{index_bytes(n)}, or storage that holds no built index, the call
+  answers as \code{max_le_each(x, n, ys, m, out)} does. Whatever
   the storage holds (the index of another vector of the same length,
   changed bytes), no position or pointer is taken from it, only keys to
   compare (and from its header \code{n} and where the nodes start,
   masked to below 64 bytes): every read stays inside \code{x[0..n-1]} and the
-  \code{index_bytes(n)} bytes of storage, and every answer is in
+  \code{bytes} bytes of storage, and every answer is in
   \eqn{0, \dots, n}{0..n}, though for a vector other than the one it was
   built from not the right one. Build again whenever \code{x} changes.
   The storage may move (a raw vector saved and loaded): the index works
-  wherever its bytes lie.
+  wherever its bytes lie, at any address, and is read and written byte by
+  byte (\code{std::memcpy}), whatever the storage's type.
 
   How it runs: the index is a static B+ tree whose leaves are
   \code{x}'s own blocks of 8 elements and whose inner nodes hold 8 keys,
   one cache line each. Values descend it in groups of 128, one level at a
   time, each fetching its next node ahead, so that their reads of memory
-  overlap; a node is searched with SSE2 where the compiler has it (always
-  on x86-64), NEON on 64-bit ARM and
-  plain C++ elsewhere, with the same answers. Vectors shorter than 64
+  overlap; a node is searched with SSE2 where the compiler says so
+  (\code{__SSE2__}: GCC and clang on x86-64, not MSVC), NEON on 64-bit ARM
+  and plain C++ elsewhere (or where \code{QUORVEL_INDEX_PLAIN} is defined),
+  with the same answers. Vectors shorter than 64
   elements, and blocks of 256 values that mostly ascend close together,
   go to \code{max_le_each}, which serves those as fast or faster.
-  Under \option{-ffast-math} the answers stay exact for finite values;
+  Under \option{-ffast-math} the answers stay exact for finite normal
+  values (such a program flushes subnormals to zero);
   a \code{NaN} value may then get another answer in \eqn{0, \dots, n}{0..n}
   where it goes to \code{max_le_each}.
 }

@@ -136,11 +136,11 @@ void check_index(const double *p, int64_t n, const double *ys, size_t m, const i
 {
     const size_t bytes = quorvel::index_bytes(n);
     std::unique_ptr<unsigned char[]> storage(new unsigned char[bytes]);
-    const bool built = quorvel::index_build(p, static_cast<int>(n), storage.get());
+    const bool built = quorvel::index_build(p, static_cast<int>(n), storage.get(), bytes);
     if (built != (!has_nan(p, n) && std::is_sorted(p, p + n)))
         fail("index_build: refused an ascending vector or took another", n, 0, built);
     std::unique_ptr<int[]> got(new int[m]);
-    quorvel::index_max_le_each(storage.get(), p, static_cast<int>(n), ys, m, got.get());
+    quorvel::index_max_le_each(storage.get(), bytes, p, static_cast<int>(n), ys, m, got.get());
     for (size_t k = 0; k < m; ++k)
         if (got[k] != want[k])
             fail("index_max_le_each: not max_le's answer", n, ys[k], got[k]);
@@ -152,7 +152,7 @@ void check_index(const double *p, int64_t n, const double *ys, size_t m, const i
         return;
     for (size_t b = 0; b < nodes; ++b)
         storage[32 + b] = reinterpret_cast<const unsigned char *>(ys)[b % given];
-    quorvel::index_max_le_each(storage.get(), p, static_cast<int>(n), ys, m, got.get());
+    quorvel::index_max_le_each(storage.get(), bytes, p, static_cast<int>(n), ys, m, got.get());
     for (size_t k = 0; k < m; ++k)
         if (got[k] < 0 || got[k] > n)
             fail("index_max_le_each on overwritten nodes: answer out of range", n, ys[k], got[k]);

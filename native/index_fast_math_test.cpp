@@ -36,9 +36,9 @@ TEST(IndexUnderFastMath, RefusesNaNAndAnswersExactly)
                                          std::uint64_t{0x7ff0000000000001u}}) {
             std::vector<double> with_nan = x;
             with_nan[n / 2] = nan_of(bits);
-            EXPECT_FALSE(quorvel::index_build(with_nan.data(), n, storage.data())) << n;
+            EXPECT_FALSE(quorvel::index_build(with_nan.data(), n, storage.data(), storage.size())) << n;
         }
-        ASSERT_TRUE(quorvel::index_build(x.data(), n, storage.data()));
+        ASSERT_TRUE(quorvel::index_build(x.data(), n, storage.data(), storage.size()));
         std::uniform_int_distribution<std::size_t> at(0, n - 1);
         std::vector<double> ys(5000);
         for (std::size_t k = 0; k < ys.size(); ++k)
@@ -53,7 +53,7 @@ TEST(IndexUnderFastMath, RefusesNaNAndAnswersExactly)
                 ys = finite;
             }
             std::vector<int> got(ys.size(), -1);
-            quorvel::index_max_le_each(storage.data(), x.data(), n, ys.data(), ys.size(), got.data());
+            quorvel::index_max_le_each(storage.data(), storage.size(), x.data(), n, ys.data(), ys.size(), got.data());
             for (std::size_t k = 0; k < ys.size(); ++k) {
                 if (quorvel::detail::index::is_nan(ys[k])) {
                     ASSERT_TRUE(got[k] >= 0 && got[k] <= int(n)) << "n = " << n;

@@ -31,7 +31,7 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 std::vector<unsigned char> built(const std::vector<double> &x, bool *ok = nullptr)
 {
     std::vector<unsigned char> storage(quorvel::index_bytes(x.size()));
-    const bool done = quorvel::index_build(x.data(), x.size(), storage.data());
+    const bool done = quorvel::index_build(x.data(), x.size(), storage.data(), storage.size());
     if (ok != nullptr)
         *ok = done;
     return storage;
@@ -77,13 +77,13 @@ std::vector<std::vector<double>> columns(const std::vector<double> &x, std::size
     const std::size_t m = ys.size();
     const int n = static_cast<int>(x.size());
     std::vector<int> got(m, -1);
-    quorvel::index_max_le_each(storage.data(), x.data(), n, ys.data(), m, got.data());
+    quorvel::index_max_le_each(storage.data(), storage.size(), x.data(), n, ys.data(), m, got.data());
     std::vector<double> as_double(m, -1);
     std::vector<std::size_t> as_size(m, 7);
     if (every_type) {
-        quorvel::index_max_le_each(storage.data(), x.data(), std::ptrdiff_t{n}, ys.data(),
+        quorvel::index_max_le_each(storage.data(), storage.size(), x.data(), std::ptrdiff_t{n}, ys.data(),
                                    static_cast<int>(m), as_double.data());
-        quorvel::index_max_le_each(storage.data(), x.data(), static_cast<std::size_t>(n),
+        quorvel::index_max_le_each(storage.data(), storage.size(), x.data(), static_cast<std::size_t>(n),
                                    ys.data(), static_cast<long long>(m), as_size.data());
     }
     for (std::size_t k = 0; k < m; ++k) {
@@ -151,7 +151,7 @@ TEST(Index, LengthsAroundPowersOfTwoUpTo2To24)
                                            const std::vector<double> &ys)
 {
     std::vector<int> got(ys.size(), -1), want(ys.size(), -2);
-    quorvel::index_max_le_each(storage.data(), x.data(), n, ys.data(), ys.size(), got.data());
+    quorvel::index_max_le_each(storage.data(), storage.size(), x.data(), n, ys.data(), ys.size(), got.data());
     quorvel::max_le_each(x.data(), n, ys.data(), ys.size(), want.data());
     if (got != want)
         return ::testing::AssertionFailure() << "not max_le_each's answers at n = " << n;
@@ -180,7 +180,7 @@ TEST(IndexBuild, RefusesXOutOfOrderOrWithNaN)
             x[c.from_end ? n - 1 - c.at : c.at % n] = c.value;
             // storage that held a good index of the same length before
             std::vector<unsigned char> storage = built(ascending(n, 2, false));
-            EXPECT_FALSE(quorvel::index_build(x.data(), n, storage.data()))
+            EXPECT_FALSE(quorvel::index_build(x.data(), n, storage.data(), storage.size()))
                 << "n = " << n << ", " << c.value << " at " << c.at;
             for (const std::vector<double> &ys : columns(x, 300, rng))
                 ASSERT_TRUE(answers_as_each(storage, x, static_cast<int>(n), ys));
@@ -188,8 +188,8 @@ TEST(IndexBuild, RefusesXOutOfOrderOrWithNaN)
     }
     std::vector<unsigned char> storage(quorvel::index_bytes(0));
     const double one = 1;
-    EXPECT_FALSE(quorvel::index_build(&one, -1, storage.data()));
-    EXPECT_TRUE(quorvel::index_build(static_cast<const double *>(nullptr), 0, storage.data()));
+    EXPECT_FALSE(quorvel::index_build(&one, -1, storage.data(), storage.size()));
+    EXPECT_TRUE(quorvel::index_build(static_cast<const double *>(nullptr), 0, storage.data(), storage.size()));
 }
 
 TEST(IndexQuery, AnotherLengthAnswersAsMaxLeEach)
@@ -205,8 +205,8 @@ TEST(IndexQuery, AnotherLengthAnswersAsMaxLeEach)
     // nothing looked up: no answer written, whatever the count's type
     int out = 7;
     const double y = 1;
-    quorvel::index_max_le_each(storage.data(), x.data(), 5000, &y, 0, &out);
-    quorvel::index_max_le_each(storage.data(), x.data(), 5000, &y, -3, &out);
+    quorvel::index_max_le_each(storage.data(), storage.size(), x.data(), 5000, &y, 0, &out);
+    quorvel::index_max_le_each(storage.data(), storage.size(), x.data(), 5000, &y, -3, &out);
     EXPECT_EQ(out, 7);
 }
 
@@ -224,7 +224,7 @@ TEST(IndexQuery, StorageAndXMovedAgainstCacheLines)
         std::vector<double> first(bytes / 8 + 8), moved(bytes / 8 + 8);
         for (std::size_t built_at = 0; built_at < 8; ++built_at) {
             std::copy(sorted.begin(), sorted.end(), built_over.begin() + std::ptrdiff_t(built_at));
-            ASSERT_TRUE(quorvel::index_build(built_over.data() + built_at, n, first.data()));
+            ASSERT_TRUE(quorvel::index_build(built_over.data() + built_at, n, first.data(), bytes));
             for (std::size_t at = 0; at < 8; ++at) {
                 std::memcpy(moved.data() + at, first.data(), bytes);
                 const std::size_t x_at = (built_at + at) % 8;
@@ -232,7 +232,7 @@ TEST(IndexQuery, StorageAndXMovedAgainstCacheLines)
                 const double *x = queried_over.data() + x_at;
                 const std::vector<double> ys = columns(sorted, 300, rng)[at % 4];
                 std::vector<int> got(ys.size());
-                quorvel::index_max_le_each(moved.data() + at, x, n, ys.data(), ys.size(), got.data());
+                quorvel::index_max_le_each(moved.data() + at, bytes, x, n, ys.data(), ys.size(), got.data());
                 for (std::size_t k = 0; k < ys.size(); ++k)
                     ASSERT_EQ(got[k], quorvel::max_le(x, static_cast<int>(n), ys[k]))
                         << "n = " << n << ", x built at " << built_at << ", storage moved by "
@@ -282,8 +282,8 @@ TEST(IndexQuery, AnyStorageReadsOnlyInsideAndAnswersInRange)
             v = v * 3 - 7;
         const std::size_t bytes = quorvel::index_bytes(n);
         std::vector<unsigned char> real(bytes), foreign(bytes);
-        ASSERT_TRUE(quorvel::index_build(x.data(), n, real.data()));
-        ASSERT_TRUE(quorvel::index_build(other.data(), n, foreign.data()));
+        ASSERT_TRUE(quorvel::index_build(x.data(), n, real.data(), bytes));
+        ASSERT_TRUE(quorvel::index_build(other.data(), n, foreign.data(), bytes));
         for (int kind = 0; kind < 4; ++kind) {
             for (const bool against_end : {true, false}) {
                 Guarded storage(bytes, against_end), elements(n * sizeof(double), against_end);
@@ -306,7 +306,7 @@ TEST(IndexQuery, AnyStorageReadsOnlyInsideAndAnswersInRange)
                 std::memcpy(xs, x.data(), n * sizeof(double));
                 for (const std::vector<double> &ys : columns(x, 1000, rng)) {
                     std::vector<int> got(ys.size(), -1);
-                    quorvel::index_max_le_each(s, xs, static_cast<int>(n), ys.data(), ys.size(),
+                    quorvel::index_max_le_each(s, bytes, xs, static_cast<int>(n), ys.data(), ys.size(),
                                                got.data());
                     for (const int a : got) {
                         ASSERT_TRUE(a >= 0 && a <= static_cast<int>(n)) << "kind " << kind;
@@ -328,8 +328,7 @@ TEST(IndexQuery, AnyStorageReadsOnlyInsideAndAnswersInRange)
         Reads reads;
         const ReadCounter<decltype(at)> counted{at, static_cast<int64_t>(n), &reads};
         const Shape<int> shape(static_cast<int>(n), shift_of(word(noisy.data(), 2)));
-        const Nodes tree{reinterpret_cast<const double *>(noisy.data() + nodes_offset(
-                             word(noisy.data(), 2)))};
+        const Nodes tree{noisy.data() + nodes_offset(word(noisy.data(), 2))};
         for (const std::vector<double> &ys : columns(x, 1000, rng)) {
             std::vector<int> got(ys.size(), -1);
             lookup_each(tree, shape, counted, static_cast<int>(n), ys.data(), ys.size(), got.data());
@@ -481,15 +480,15 @@ TEST(IndexLengths, EveryLengthAndAnswerType)
     std::vector<int> from_xlen(m), from_short(m), from_unsigned(m);
     std::vector<double> as_double(m);
     std::vector<long long> as_long_long(m);
-    quorvel::index_max_le_each(storage.data(), x.data(), n, ys.data(), std::ptrdiff_t(m),
+    quorvel::index_max_le_each(storage.data(), storage.size(), x.data(), n, ys.data(), std::ptrdiff_t(m),
                                from_xlen.data());
-    quorvel::index_max_le_each(storage.data(), x.data(), static_cast<short>(n), ys.data(), m,
+    quorvel::index_max_le_each(storage.data(), storage.size(), x.data(), static_cast<short>(n), ys.data(), m,
                                from_short.data());
-    quorvel::index_max_le_each(storage.data(), x.data(), 3000u, ys.data(), unsigned(m),
+    quorvel::index_max_le_each(storage.data(), storage.size(), x.data(), 3000u, ys.data(), unsigned(m),
                                from_unsigned.data());
-    quorvel::index_max_le_each(storage.data(), x.data(), n, ys.data(), std::ptrdiff_t(m),
+    quorvel::index_max_le_each(storage.data(), storage.size(), x.data(), n, ys.data(), std::ptrdiff_t(m),
                                as_double.data());
-    quorvel::index_max_le_each(storage.data(), x.data(), 3000LL, ys.data(), m,
+    quorvel::index_max_le_each(storage.data(), storage.size(), x.data(), 3000LL, ys.data(), m,
                                as_long_long.data());
     for (std::size_t k = 0; k < m; ++k) {
         const int want = quorvel::max_le(x.data(), 3000, ys[k]);

@@ -15,26 +15,29 @@ namespace {
 // index_max_le_each into each answer type: R's INTEGER() and REAL(), a
 // float and a std::size_t.
 template <class Len, class Count>
-void into_every_answer(const void *storage, const double *x, Len n, const double *ys, Count m,
-                       void *out)
+void into_every_answer(const void *storage, std::size_t bytes, const double *x, Len n,
+                       const double *ys, Count m, void *out)
 {
-    quorvel::index_max_le_each(storage, x, n, ys, m, static_cast<int *>(out));
-    quorvel::index_max_le_each(storage, x, n, ys, m, static_cast<double *>(out));
-    quorvel::index_max_le_each(storage, x, n, ys, m, static_cast<float *>(out));
-    quorvel::index_max_le_each(storage, x, n, ys, m, static_cast<std::size_t *>(out));
+    quorvel::index_max_le_each(storage, bytes, x, n, ys, m, static_cast<int *>(out));
+    quorvel::index_max_le_each(storage, bytes, x, n, ys, m, static_cast<double *>(out));
+    quorvel::index_max_le_each(storage, bytes, x, n, ys, m, static_cast<float *>(out));
+    quorvel::index_max_le_each(storage, bytes, x, n, ys, m, static_cast<std::size_t *>(out));
 }
 
 // ... with each count type (an int, an R_xlen_t: Rcpp's ys.size() and R's
 // XLENGTH(), a std::size_t and a long long), and the build and the size of
-// the storage for the same length type.
+// the storage and the test of its use for the same length type.
 template <class Len>
-bool with_every_count(const double *x, Len n, void *storage, const double *ys, int m, void *out)
+bool with_every_count(const double *x, Len n, void *storage, std::size_t bytes,
+                      const double *ys, int m, void *out)
 {
-    const bool built = quorvel::index_bytes(n) > 0 && quorvel::index_build(x, n, storage);
-    into_every_answer(storage, x, n, ys, m, out);
-    into_every_answer(storage, x, n, ys, static_cast<std::ptrdiff_t>(m), out);
-    into_every_answer(storage, x, n, ys, static_cast<std::size_t>(m), out);
-    into_every_answer(storage, x, n, ys, static_cast<long long>(m), out);
+    const bool built = quorvel::index_bytes(n) <= bytes &&
+                       quorvel::index_build(x, n, storage, bytes) &&
+                       quorvel::index_usable(storage, bytes, n);
+    into_every_answer(storage, bytes, x, n, ys, m, out);
+    into_every_answer(storage, bytes, x, n, ys, static_cast<std::ptrdiff_t>(m), out);
+    into_every_answer(storage, bytes, x, n, ys, static_cast<std::size_t>(m), out);
+    into_every_answer(storage, bytes, x, n, ys, static_cast<long long>(m), out);
     return built;
 }
 
@@ -42,14 +45,15 @@ bool with_every_count(const double *x, Len n, void *storage, const double *ys, i
 
 // ... for each length type: R's int and R_xlen_t (Rcpp's x.size()), and the
 // other integer types a caller may hold a length in.
-bool every_call(const double *x, int n, void *storage, const double *ys, int m, void *out)
+bool every_call(const double *x, int n, void *storage, std::size_t bytes, const double *ys, int m,
+                void *out)
 {
-    bool built = with_every_count(x, static_cast<short>(n), storage, ys, m, out);
-    built &= with_every_count(x, n, storage, ys, m, out);
-    built &= with_every_count(x, static_cast<unsigned>(n), storage, ys, m, out);
-    built &= with_every_count(x, static_cast<long>(n), storage, ys, m, out);
-    built &= with_every_count(x, static_cast<long long>(n), storage, ys, m, out);
-    built &= with_every_count(x, static_cast<std::size_t>(n), storage, ys, m, out);
-    built &= with_every_count(x, static_cast<std::ptrdiff_t>(n), storage, ys, m, out);
+    bool built = with_every_count(x, static_cast<short>(n), storage, bytes, ys, m, out);
+    built &= with_every_count(x, n, storage, bytes, ys, m, out);
+    built &= with_every_count(x, static_cast<unsigned>(n), storage, bytes, ys, m, out);
+    built &= with_every_count(x, static_cast<long>(n), storage, bytes, ys, m, out);
+    built &= with_every_count(x, static_cast<long long>(n), storage, bytes, ys, m, out);
+    built &= with_every_count(x, static_cast<std::size_t>(n), storage, bytes, ys, m, out);
+    built &= with_every_count(x, static_cast<std::ptrdiff_t>(n), storage, bytes, ys, m, out);
     return built;
 }

@@ -4,6 +4,7 @@
 \alias{max_le_each_real}
 \alias{header_version}
 \alias{index_build}
+\alias{index_usable}
 \alias{index_max_le_each}
 \title{The 'quorvel' Search Called from C++}
 \description{
@@ -20,13 +21,16 @@
   \file{quorvel/index.h} into a new raw vector of
   \code{quorvel::index_bytes(length(x))} bytes, the prepared index of
   \code{x}, or stops with an error when \code{x} is not ascending or holds
-  NaN. \code{index_max_le_each(index, x, ys)} calls
+  NaN. \code{index_usable(index, x)} calls \code{quorvel::index_usable}:
+  whether the lookups use the index's tree (an index of \code{x}'s length,
+  complete, from a machine of this byte order, and \code{x} of at least 64
+  elements). \code{index_max_le_each(index, x, ys)} calls
   \code{quorvel::index_max_le_each}: the answers of \code{max_le_each(x, ys)},
   looked up in the index. The index belongs to the \code{x} it was built
   from, which must not change after the build: for another vector of the
   same length the answers are still positions in \code{0..length(x)}, but
-  not the right ones; for a vector of another length, or a raw vector too
-  short for an index of it, the values are searched in \code{x} alone.
+  not the right ones; for a vector of another length, or a raw vector that
+  holds no usable index of it, the values are searched in \code{x} alone.
 }
 \usage{
 max_le(x, y)
@@ -34,6 +38,7 @@ max_le_each(x, ys)
 max_le_each_real(x, ys)
 header_version()
 index_build(x)
+index_usable(index, x)
 index_max_le_each(index, x, ys)
 }
 \arguments{
@@ -46,7 +51,7 @@ index_max_le_each(index, x, ys)
   integer vector of the length of \code{ys}; \code{max_le_each_real}: a
   double one. \code{header_version}: an
   integer, 10000 * major + 100 * minor + patch. \code{index_build}: a raw
-  vector. \code{index_max_le_each}: an integer vector of the length of
+  vector. \code{index_usable}: \code{TRUE} or \code{FALSE}. \code{index_max_le_each}: an integer vector of the length of
   \code{ys}.}
 \examples{
 max_le(c(1, 2, 2, 3), 2)              # 3
@@ -55,6 +60,7 @@ max_le_each_real(c(1, 2, 2, 3), c(0, 2.5))
 header_version()
 x <- sort(runif(1e5))
 index <- index_build(x)
+index_usable(index, x) # TRUE
 ys <- runif(1000)
 identical(index_max_le_each(index, x, ys), max_le_each(x, ys)) # TRUE
 }

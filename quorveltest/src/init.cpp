@@ -9,6 +9,7 @@ extern "C" SEXP max_le_each(SEXP, SEXP);
 extern "C" SEXP max_le_each_real(SEXP, SEXP);
 extern "C" SEXP header_version();
 extern "C" SEXP index_build(SEXP);
+extern "C" SEXP index_usable(SEXP, SEXP);
 extern "C" SEXP index_max_le_each(SEXP, SEXP, SEXP);
 
 // The table takes every routine as a DL_FUNC; going through void (*)() says
@@ -25,6 +26,7 @@ static const R_CallMethodDef routines[] = {
     {"max_le_each_real", routine(&max_le_each_real), 2},
     {"header_version", routine(&header_version), 0},
     {"index_build", routine(&index_build), 1},
+    {"index_usable", routine(&index_usable), 2},
     {"index_max_le_each", routine(&index_max_le_each), 3},
     {nullptr, nullptr, 0}};
 

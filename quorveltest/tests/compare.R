@@ -41,13 +41,20 @@ for (n in sort(unique(c(0:40, near_powers)))) {
 
 # The index refuses x out of order or with NaN; an index of another vector
 # of the same length answers inside 0..n; for another length, or a raw
-# vector too short, the values are searched in x alone.
+# vector too short (cut after the build, its header intact, too), the
+# values are searched in x alone, and index_usable says so.
 refused <- function(x) inherits(tryCatch(index_build(x), error = identity), "error")
 stopifnot(refused(c(1, 3, 2)), refused(c(1, NaN, 3)), refused(c(NA, 1)), refused(c(1, 2, NA)),
           refused(c(Inf, 1)), !refused(c(-Inf, 1, 1, Inf)), !refused(numeric(0)))
 x <- sort(runif(5000))
 ys <- c(runif(3000), NaN, -Inf, Inf)
 other <- index_build(sort(rnorm(5000)))
+built <- index_build(x)
+cut <- built[-length(built)]
+stopifnot(index_usable(built, x), index_usable(unserialize(serialize(built, NULL)), x),
+          !index_usable(cut, x), !index_usable(index_build(x[1:4000]), x),
+          !index_usable(as.raw(1:10), x), !index_usable(index_build(x[1:63]), x[1:63]),
+          identical(index_max_le_each(cut, x, ys), max_le_each(x, ys)))
 answers <- index_max_le_each(other, x, ys)
 stopifnot(all(answers >= 0 & answers <= 5000),
           identical(index_max_le_each(index_build(x[1:4000]), x, ys), max_le_each(x, ys)),

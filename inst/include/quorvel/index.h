@@ -14,32 +14,45 @@
 //     bytes, room to align the nodes to 64-byte cache lines, and 64 bytes
 //     for each node of 8 keys, about one node for every 64 elements over
 //     all its levels: about 1 byte per element. Len is any integer type,
-//     as for max_le. (SIZE_MAX when the size would not fit in a std::size_t.)
+//     as for max_le; SIZE_MAX when the size does not fit in a std::size_t
+//     or n is beyond what any array holds (PTRDIFF_MAX).
 //
-// bool index_build(const double *x, Len n, void *storage)
-//     Lays the index of x[0..n-1] out in storage, which holds at least
-//     index_bytes(n) bytes and is aligned as a double. False, with storage
-//     marked unusable, when x is not ascending (non-decreasing) or holds a
-//     NaN, or n < 0; ties and infinities are allowed. The NaN test looks at
-//     the bits, so it holds under -ffast-math too.
+// bool index_build(const double *x, Len n, void *storage, std::size_t bytes)
+//     Lays the index of x[0..n-1] out in the bytes bytes at storage, at any
+//     address (an R raw vector's RAW() and XLENGTH(), say). False when
+//     bytes < index_bytes(n), x is not ascending (non-decreasing) or holds
+//     a NaN, or n < 0, and then the storage is marked unusable (when it
+//     holds at least 8 bytes) and nothing else is written; ties and
+//     infinities are allowed. The NaN test looks at the bits, so it holds
+//     under -ffast-math too. One pass over x, and for the keys a sparse
+//     second one (about one element in 8).
 //
-// void index_max_le_each(const void *storage, const double *x, Len n,
-//                        const double *ys, Count m, Out *out)
+// void index_max_le_each(const void *storage, std::size_t bytes,
+//                        const double *x, Len n, const double *ys,
+//                        Count m, Out *out)
 //     out[k] = max_le(x, n, ys[k]) for every k < m, ys in any order, NaN
 //     values included (they answer n). Count is any integer type (m <= 0
 //     looks up nothing), Out any integer or floating type that holds n (as
-//     for max_le_each). out must not overlap x, ys or storage.
+//     for max_le_each). out must not overlap x, ys or storage. Where
+//     index_usable(storage, bytes, n) is false, this is max_le_each(x, n,
+//     ys, m, out).
+//
+// bool index_usable(const void *storage, std::size_t bytes, Len n)
+//     Whether index_max_le_each will use the tree: the bytes hold an index
+//     built for n elements on a machine of this byte order, bytes is at
+//     least index_bytes(n), and n >= 64 (shorter vectors always go to
+//     max_le_each, which is as fast there). An index built on x86-64 or
+//     ARM and read on s390x (saveRDS() and readRDS(), say) is refused, and
+//     its lookups are still right.
 //
 // The contract: x, and n, are those the index was built from, and x has not
-// changed since. The storage records n; for another n, or storage that
-// holds no built index, the call answers as max_le_each(x, n, ys, m, out)
-// does. Whatever the storage holds otherwise (the index of another vector
-// of the same length, or bytes changed after the build), no index or
+// changed since. Whatever the storage holds otherwise (the index of another
+// vector of the same length, or bytes changed after the build), no index or
 // pointer is taken from it, only keys to compare (and, from its header, n
 // and where the nodes start, masked to 0..56 bytes past the header, so
 // that they start inside whatever it says): every read stays inside
-// x[0..n-1] and the index_bytes(n) bytes of storage, and every answer is
-// in 0..n, though not max_le's. If x changes, build again.
+// x[0..n-1] and the first bytes bytes of storage, and every answer is in
+// 0..n, though not max_le's. If x changes, build again.
 //
 // The layout: x's elements in blocks of 8, along x's cache lines where
 // the build finds x, are the leaves of a static B+ tree whose inner nodes
@@ -49,14 +62,18 @@
 // its number, as a heap's does. Values are looked up in groups of 128
 // that descend one level at a time, each fetching its next node (or both
 // cache lines of its block of x) ahead, so that their misses overlap; a
-// node is searched with SSE2 where the compiler has it (always on x86-64),
-// NEON on 64-bit ARM, and plain C++ elsewhere, all with the same answers.
+// node is searched with SSE2 where the compiler says it has it (__SSE2__:
+// GCC and clang on x86-64, not MSVC), NEON on 64-bit ARM, and plain C++
+// elsewhere or where QUORVEL_INDEX_PLAIN is defined, all with the same
+// answers. Keys are read and written with std::memcpy, so that storage of
+// any type at any address is read as bytes.
 // A short vector, and a block of values that mostly ascend close together
 // (which max_le_each's ascending path serves at a probe or two each), go
 // to max_le_each.
 //
 // -ffast-math: the build's NaN test and the tree's answers for values that
-// are not NaN stay exact; a NaN value that goes to max_le_each gets its
+// are not NaN stay exact on normal doubles (a -ffast-math program flushes
+// subnormals to zero, which then compare as 0); a NaN value that goes to max_le_each gets its
 // answer under those flags (see last_not_greater.h), still in 0..n. No NaN
 // or infinity is used as a constant here.
 //
@@ -73,9 +90,12 @@
 #include <cstring>
 #include <type_traits>
 
-#if defined(__SSE2__)
+#if defined(QUORVEL_INDEX_PLAIN)
+#elif defined(__SSE2__)
+#define QUORVEL_INDEX_SSE2
 #include <emmintrin.h>
 #elif defined(__ARM_NEON) && defined(__aarch64__)
+#define QUORVEL_INDEX_NEON
 #include <arm_neon.h>
 #endif
 
@@ -182,42 +202,59 @@ inline bool is_nan(double v)
     return (bits & 0x7fffffffffffffffu) > 0x7ff0000000000000u;
 }
 
-// How many of p[0..7] are not greater than y, for y not NaN: 0..8 whatever
-// p holds. The plain form, which the SIMD forms must equal.
-inline int count_plain(const double *p, double y)
+// How many of the 8 doubles at p are not greater than y, for y not NaN:
+// 0..8 whatever they hold. p may lie at any address. The plain form, which
+// the SIMD forms must equal.
+inline int count_plain(const void *p, double y)
 {
+    double k[keys];
+    std::memcpy(k, p, sizeof k);
     int c = 0;
     for (int i = 0; i < keys; ++i)
-        c += p[i] <= y ? 1 : 0;
+        c += k[i] <= y ? 1 : 0;
     return c;
 }
 
-#if defined(__SSE2__)
+#if defined(QUORVEL_INDEX_SSE2)
+// Two doubles from any address: movupd, whatever the alignment.
+inline __m128d load_pair(const unsigned char *p)
+{
+    return _mm_castsi128_pd(_mm_loadu_si128(static_cast<const __m128i *>(static_cast<const void *>(p))));
+}
+
 // Each compare gives all ones (-1) where p[i] <= y; subtracting the masks
 // counts them in two 64-bit lanes.
-inline int count_not_greater(const double *p, double y)
+inline int count_not_greater(const void *at, double y)
 {
+    const unsigned char *p = static_cast<const unsigned char *>(at);
     const __m128d v = _mm_set1_pd(y);
-    __m128i c = _mm_castpd_si128(_mm_cmple_pd(_mm_loadu_pd(p), v));
-    c = _mm_add_epi64(c, _mm_castpd_si128(_mm_cmple_pd(_mm_loadu_pd(p + 2), v)));
-    c = _mm_add_epi64(c, _mm_castpd_si128(_mm_cmple_pd(_mm_loadu_pd(p + 4), v)));
-    c = _mm_add_epi64(c, _mm_castpd_si128(_mm_cmple_pd(_mm_loadu_pd(p + 6), v)));
+    __m128i c = _mm_castpd_si128(_mm_cmple_pd(load_pair(p), v));
+    c = _mm_add_epi64(c, _mm_castpd_si128(_mm_cmple_pd(load_pair(p + 16), v)));
+    c = _mm_add_epi64(c, _mm_castpd_si128(_mm_cmple_pd(load_pair(p + 32), v)));
+    c = _mm_add_epi64(c, _mm_castpd_si128(_mm_cmple_pd(load_pair(p + 48), v)));
     c = _mm_add_epi64(c, _mm_unpackhi_epi64(c, c));
     return -_mm_cvtsi128_si32(c);
 }
-#elif defined(__ARM_NEON) && defined(__aarch64__)
-inline int count_not_greater(const double *p, double y)
+#elif defined(QUORVEL_INDEX_NEON)
+// Two doubles from any address: a load of bytes has no alignment to keep.
+inline float64x2_t load_pair(const unsigned char *p)
 {
+    return vreinterpretq_f64_u8(vld1q_u8(p));
+}
+
+inline int count_not_greater(const void *at, double y)
+{
+    const unsigned char *p = static_cast<const unsigned char *>(at);
     const float64x2_t v = vdupq_n_f64(y);
-    uint64x2_t c = vcleq_f64(vld1q_f64(p), v);
-    c = vaddq_u64(c, vcleq_f64(vld1q_f64(p + 2), v));
-    c = vaddq_u64(c, vcleq_f64(vld1q_f64(p + 4), v));
-    c = vaddq_u64(c, vcleq_f64(vld1q_f64(p + 6), v));
+    uint64x2_t c = vcleq_f64(load_pair(p), v);
+    c = vaddq_u64(c, vcleq_f64(load_pair(p + 16), v));
+    c = vaddq_u64(c, vcleq_f64(load_pair(p + 32), v));
+    c = vaddq_u64(c, vcleq_f64(load_pair(p + 48), v));
     const std::uint64_t minus = vgetq_lane_u64(c, 0) + vgetq_lane_u64(c, 1);
     return static_cast<int>(0u - minus);
 }
 #else
-inline int count_not_greater(const double *p, double y)
+inline int count_not_greater(const void *p, double y)
 {
     return count_plain(p, y);
 }
@@ -253,11 +290,12 @@ inline void prefetch_block(const Elements &x, Index s)
     prefetch(x, Index(s + leaf - 1));
 }
 
-// The inner nodes in storage: node j's keys are at keys * j.
+// The inner nodes in storage, at any address: node j's keys are the line
+// at line * j.
 struct Nodes {
-    const double *at;
-    int count(std::int64_t j, double y) const { return count_not_greater(at + keys * j, y); }
-    void prefetch(std::int64_t j) const { detail::prefetch(at, keys * j); }
+    const unsigned char *at;
+    int count(std::int64_t j, double y) const { return count_not_greater(at + j * std::int64_t(line), y); }
+    void prefetch(std::int64_t j) const { detail::prefetch(at, j * std::int64_t(line)); }
 };
 
 // The element that key i of node j at level h holds (h >= 1): the first
@@ -340,8 +378,9 @@ QUORVEL_INDEX_NOINLINE void descend_group(const Tree &tree, const Shape<Index> &
 
 // Below 64 elements max_le_each was as fast or faster on random values
 // (the tree has one level or none there, and depends on where x lies);
-// from 64 on the tree took 0.6-0.8 of its time. Sorted values go to
-// max_le_each anyway.
+// from 64 to 2^16 the tree took 0.50-0.86 of its time (random values,
+// bench/results/native-bench-many.txt, AMD EPYC, 2026-12-24). Sorted
+// values go to max_le_each anyway.
 constexpr std::int64_t from_length = 64;
 
 // Values are sent in blocks, as max_le_each sends them: a block whose
@@ -523,24 +562,62 @@ inline void lookup_each(const Tree &tree, const Shape<Index> &shape, Elements x,
 } // namespace index
 } // namespace detail
 
+namespace detail {
+namespace index {
+
+// Whether n is beyond every array's length (PTRDIFF_MAX), which the
+// index type of Len may not hold: SIZE_MAX from index_bytes, so that no
+// storage is ever enough.
+template <class Len>
+inline bool beyond_arrays(Len n)
+{
+    return n > 0 && static_cast<std::uintmax_t>(n) > static_cast<std::uintmax_t>(PTRDIFF_MAX);
+}
+
+template <class Index>
+inline std::size_t bytes_for(Index n)
+{
+    const std::uint64_t bytes = stored_bytes(n < 0 ? Index(0) : n);
+    return bytes > std::uint64_t(SIZE_MAX) ? SIZE_MAX : static_cast<std::size_t>(bytes);
+}
+
+// Whether the lookups use the tree, and then its layout word. The header
+// is read only once bytes holds all that index_bytes(n) asks, and the
+// magic word reads as such only on a machine of the byte order that wrote
+// it.
+template <class Index>
+inline bool usable(const void *storage, std::size_t bytes, Index n, std::uint64_t &layout)
+{
+    if (n < from_length || bytes < bytes_for(n))
+        return false;
+    const std::uint64_t n64 = static_cast<std::uint64_t>(n);
+    layout = word(storage, 2);
+    return word(storage, 0) == magic && word(storage, 1) == n64 &&
+           word(storage, 3) == check_of(n64, layout);
+}
+
+} // namespace index
+} // namespace detail
+
 template <class Len, class = detail::if_length<Len>>
 inline std::size_t index_bytes(Len n)
 {
     using Index = detail::index_for<Len>;
-    const Index len = static_cast<Index>(n);
-    const std::uint64_t bytes = detail::index::stored_bytes(len < 0 ? Index(0) : len);
-    return bytes > std::uint64_t(SIZE_MAX) ? SIZE_MAX : static_cast<std::size_t>(bytes);
+    if (detail::index::beyond_arrays(n))
+        return SIZE_MAX;
+    return detail::index::bytes_for(static_cast<Index>(n));
 }
 
 template <class Len, class = detail::if_length<Len>>
-inline bool index_build(const double *x, Len n, void *storage)
+inline bool index_build(const double *x, Len n, void *storage, std::size_t bytes)
 {
     using namespace detail::index;
     using Index = detail::index_for<Len>;
-    set_word(storage, 0, 0); // unusable until the end
-    const Index len = static_cast<Index>(n);
-    if (len < 0)
+    if (bytes >= sizeof(std::uint64_t))
+        set_word(storage, 0, 0); // unusable until the end
+    if (beyond_arrays(n) || static_cast<Index>(n) < 0 || bytes < index_bytes(n))
         return false;
+    const Index len = static_cast<Index>(n);
     for (Index k = 0; k < len; ++k)
         if (is_nan(x[k]) || (k > 0 && x[k] < x[k - 1]))
             return false;
@@ -550,12 +627,15 @@ inline bool index_build(const double *x, Len n, void *storage)
     const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(storage) + header_bytes;
     const std::uint64_t layout = (line - address % line) % line |
                                  static_cast<std::uint64_t>(shift) << 8;
-    double *nodes = reinterpret_cast<double *>(static_cast<unsigned char *>(storage) +
-                                               nodes_offset(layout));
+    unsigned char *nodes = static_cast<unsigned char *>(storage) + nodes_offset(layout);
     for (int h = shape.levels; h >= 1; --h)
-        for (Index j = 0; j < shape.count[h]; ++j)
-            for (int i = 0; i < keys; ++i)
-                nodes[keys * (shape.first[h] + j) + i] = x[key_position(shape, len, h, j, i)];
+        for (Index j = 0; j < shape.count[h]; ++j) {
+            unsigned char *node = nodes + static_cast<std::uint64_t>(shape.first[h] + j) * line;
+            for (int i = 0; i < keys; ++i) {
+                const double key = x[key_position(shape, len, h, j, i)];
+                std::memcpy(node + sizeof key * static_cast<unsigned>(i), &key, sizeof key);
+            }
+        }
 
     const std::uint64_t n64 = static_cast<std::uint64_t>(len);
     set_word(storage, 1, n64);
@@ -565,10 +645,19 @@ inline bool index_build(const double *x, Len n, void *storage)
     return true;
 }
 
+template <class Len, class = detail::if_length<Len>>
+inline bool index_usable(const void *storage, std::size_t bytes, Len n)
+{
+    using Index = detail::index_for<Len>;
+    std::uint64_t layout;
+    return !detail::index::beyond_arrays(n) &&
+           detail::index::usable(storage, bytes, static_cast<Index>(n), layout);
+}
+
 template <class Len, class Count, class Out, class = detail::if_length<Len>,
           class = detail::if_length<Count>, class = detail::if_answer<Out>>
-inline void index_max_le_each(const void *storage, const double *x, Len n, const double *ys,
-                              Count m, Out *out)
+inline void index_max_le_each(const void *storage, std::size_t bytes, const double *x, Len n,
+                              const double *ys, Count m, Out *out)
 {
     using namespace detail::index;
     using Index = detail::index_for<Len>;
@@ -576,17 +665,13 @@ inline void index_max_le_each(const void *storage, const double *x, Len n, const
     if (count == 0)
         return;
     const Index len = static_cast<Index>(n);
-    const std::uint64_t layout = word(storage, 2);
-    const bool built = word(storage, 0) == magic && len > 0 &&
-                       word(storage, 1) == static_cast<std::uint64_t>(len) &&
-                       word(storage, 3) == check_of(static_cast<std::uint64_t>(len), layout);
-    if (!built || len < from_length) {
+    std::uint64_t layout;
+    if (beyond_arrays(n) || !usable(storage, bytes, len, layout)) {
         max_le_each(x, n, ys, count, out);
         return;
     }
     const Shape<Index> shape(len, shift_of(layout));
-    const Nodes tree{reinterpret_cast<const double *>(static_cast<const unsigned char *>(storage) +
-                                                      nodes_offset(layout))};
+    const Nodes tree{static_cast<const unsigned char *>(storage) + nodes_offset(layout)};
     lookup_each(tree, shape, x, len, ys, count, out);
 }
 

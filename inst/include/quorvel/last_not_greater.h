@@ -130,8 +130,8 @@ inline void prefetch(const Elements &p, Index j)
     p.prefetch(j);
 }
 
-template <class Index>
-inline void prefetch(const double *p, Index j)
+template <class T, class Index>
+inline void prefetch(const T *p, Index j)
 {
 #if defined(__GNUC__) || defined(__clang__)
     __builtin_prefetch(p + j);
