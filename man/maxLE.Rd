@@ -115,8 +115,8 @@ maxLE(x, y)
       \pkg{bit64}'s \code{integer64} keeps 64-bit integers in a double
       vector (\code{typeof} \code{"double"}), and is searched on its bit
       patterns as if they were doubles. \code{is.double()} says
-      \code{FALSE} for it only once \pkg{bit64} is attached
-      (\code{library(bit64)}, which masks \code{is.double}); with the
+      \code{FALSE} for it only once \pkg{bit64} is attached (by
+      \code{library()}, and it then masks \code{is.double}); with the
       package loaded but not attached, as by \code{bit64::as.integer64()},
       it says \code{TRUE}. Either way,
       \code{maxLE(bit64::as.integer64(c(10, 20, 30, 40)), 25)} gives 4.

@@ -2,7 +2,8 @@
 // browser would from the files alone, and checks what the visitor sees:
 // each page's title and main content, the usage and examples on maxLE's
 // reference page, the Get started article's loop checked against
-// findInterval and timed, every image loaded (and some on the home and
+// findInterval and timed, the Rcpp article's recipe run and timed when
+// the site was built, every image loaded (and some on the home and
 // benchmark pages), every link inside the site resolving to a file (and
 // anchor) of the site, and no error loading a local resource. Requests to other hosts (the CDNs that
 // pkgdown's pages use) are not made: they are listed, not failed on. Saves
@@ -52,7 +53,7 @@ function siteFile(href) {
   const pages = htmlPages(site).sort();
   // Pages that must be there, beside whatever else the site has.
   for (const needed of ['index.html', 'reference/maxLE.html', 'articles/quorvel.html',
-    'articles/benchmarks.html']) {
+    'articles/many-values-rcpp.html', 'articles/benchmarks.html']) {
     if (!pages.includes(path.join(site, needed))) fail(needed, 'page missing');
   }
 
@@ -135,8 +136,21 @@ function siteFile(href) {
         fail(name, 'the table of times is missing');
       }
     }
+    if (name === 'articles/many-values-rcpp.html') {
+      // The recipe ran when the site was built: compiled, its indexes
+      // usable, its table of times with the three ways in it.
+      const text = seen.mainHtml.replace(/<[^>]+>/g, '');
+      if (/Not run here/.test(text)) fail(name, 'the recipe did not run where the site was built');
+      if (!/#&gt; \[1\] TRUE TRUE TRUE TRUE/.test(seen.mainHtml)) {
+        fail(name, 'the indexes of the timed vectors are not shown usable');
+      }
+      if (!/<table[\s\S]*findInterval[\s\S]*positions_each[\s\S]*positions_indexed[\s\S]*<\/table>/.test(seen.mainHtml)) {
+        fail(name, 'the table of times is missing');
+      }
+    }
     const shot = { 'index.html': 'home', 'reference/maxLE.html': 'reference-maxLE',
       'articles/quorvel.html': 'article-get-started',
+      'articles/many-values-rcpp.html': 'article-rcpp',
       'articles/benchmarks.html': 'article-benchmarks' }[name];
     if (shot) {
       await page.screenshot({ path: path.join(shots, `${shot}.png`) });

@@ -5,9 +5,11 @@
 # usage and examples, that every image on the home and benchmark pages
 # loaded, that every link inside the site resolves to a file of the site and
 # that no page fails to load a local resource (tools/check-site.js). What
-# the pages ask of other hosts (CDNs) is listed, not loaded. Screenshots of
-# the home page, ?maxLE and the Benchmarks article go to a directory that
-# it prints and keeps. Builds the site with tools/build-site.sh unless given.
+# the pages ask of other hosts (CDNs) is listed, not loaded; Get started
+# and the Rcpp article must show what they ran. Screenshots of the home
+# page, ?maxLE, Get started, the Rcpp article and the Benchmarks article go
+# to a directory that it prints and keeps. Builds the site with
+# tools/build-site.sh unless given.
 #   bash tools/check-site.sh [site]
 set -euo pipefail
 tools=$(cd "$(dirname "$0")" && pwd)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 needed=(
   cmake g++ libgtest-dev              # native test harness
-  qpdf tidy pandoc                    # R CMD check --as-cran: PDF size, HTML, NEWS.md
+  qpdf tidy pandoc                    # R CMD check --as-cran: PDF size, HTML, NEWS.md; knits the vignette
   texlive-latex-base texlive-latex-recommended texlive-fonts-recommended  # PDF manual
   clang-14 libclang-rt-14-dev libfuzzer-14-dev  # fuzzing
   clang-16 clang-19                   # the header under each clang here, -ffast-math too
@@ -15,6 +15,9 @@ needed=(
   g++-mingw-w64-x86-64 wine64         # the Windows DLL, loaded and called under Wine
   r-cran-yaml                         # reads the GitHub Actions workflow
   r-cran-testthat                     # runs the tests: R CMD check, the sanitizer run
+  r-cran-knitr r-cran-rmarkdown       # the vignette (Get started) and the articles: knitted
+  r-cran-bit64                        # suggested: R CMD check --as-cran needs it; the vignette's trap
+  r-cran-rcpp                         # the Rcpp article's recipe, run on the site and by its step
   r-cran-pkgdown chromium             # the website: built with pkgdown, checked in a browser
 )
 extra=("$@")  # callers add what their own step needs

@@ -31,6 +31,8 @@ step "Windows x64 DLL under Wine" bash "$tools/check-windows-dll.sh"
 step "GitHub Actions workflows parse and validate" bash "$tools/check-workflow.sh"
 step "website built offline, checked in Chromium" bash "$tools/check-site.sh"
 step "website built by plain pkgdown::build_site()" bash "$tools/check-site-plain.sh"
+step "website built offline with only pkgdown's packages" bash "$tools/check-site-offline.sh"
+step "the Rcpp article's recipe, purled and run" bash "$tools/check-rcpp-article.sh"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
