@@ -44,7 +44,8 @@
 //            values and the rest doubles of x; generated, 2 bytes n - 1
 //            (n up to 2^16), 1 byte a run length 2^s for the ascending
 //            elements floor(k / 2^s), 2 bytes m (up to 1,024, or with the
-//            top bit 16,384 to 20,479: past a sample of the blocks), 1
+//            top 4 bits set 16,384 to 20,479: past one sample of the
+//            blocks, rarely, as such an input is slow), 1
 //            byte a count of 12-byte patches of elements, the patches,
 //            then 4 bytes a value for as long as the input lasts.
 //
@@ -235,7 +236,7 @@ Case generated_case(Input &in)
     const int64_t n = 1 + int64_t{in.take<uint16_t>()};
     const int shift = in.take<uint8_t>() & 15;
     const uint16_t m_code = in.take<uint16_t>();
-    const size_t m = m_code & 0x8000 ? 16384 + m_code % 4096 : m_code % 1025;
+    const size_t m = m_code >> 12 == 0xf ? 16384 + m_code % 4096 : m_code % 1025;
     const std::unique_ptr<double[]> p = generated(n, shift);
     c.x.assign(p.get(), p.get() + n);
     for (int patches = in.take<uint8_t>(); patches > 0 && in.left() >= 12; --patches) {
