@@ -5,7 +5,9 @@
 # Each method is checked to give the same positions first. Writes
 # results/r-many.{csv,md}, the picture results/r-many.png, the tables into
 # README.md (this folder's) and a short table into the package's README.md,
-# each between its marker comments.
+# each between its marker comments; the targets, the short table and the
+# picture through r-many-report.R, which makes them again from
+# results/r-many.csv alone.
 #
 #   Rscript bench/bench-many.R            # the full run
 #   Rscript bench/bench-many.R --quick    # 10^5 values, n up to 10^5, 3 rounds:
@@ -15,6 +17,7 @@ quick <- "--quick" %in% args
 bench_dir <- normalizePath(dirname(sub("^--file=", "",
   grep("^--file=", commandArgs(FALSE), value = TRUE)[1])))
 source(file.path(bench_dir, "markdown.R"))
+source(file.path(bench_dir, "r-many-report.R")) # the targets, short table and picture
 out_dir <- file.path(bench_dir, "results")
 
 if (!requireNamespace("quorveltest", quietly = TRUE))
@@ -143,87 +146,22 @@ md <- c(md, "", "The index is built once per n, outside the timings:", "",
         row_md(c("build, ms", trimws(fmt(1e3 * index_builds$seconds)))),
         row_md(c("build, ns per element", trimws(fmt(1e9 * index_builds$seconds / index_builds$n)))))
 
-# The targets: max_le_each the fastest in every order at every n, and at
-# least 3 times as fast as findInterval on random values from n = 10^3
-# (the index, which needs its build first, is not among the others); the
-# index at most 0.35 of max_le_each on random values at n = 10^7.
-index_method <- "index (built once)"
-others <- setdiff(method_names, c("max_le_each", index_method))
-target_rows <- list()
-for (o in orders) for (s in sizes) {
-  times_o <- vapply(others, function(meth) ms(o, meth, s), 0)
-  fastest <- names(which.min(times_o))
-  r <- min(times_o) / ms(o, "max_le_each", s)
-  target_rows[[length(target_rows) + 1]] <- data.frame(
-    target = sprintf("%s, n = %s: fastest other (%s) / max_le_each (want >= 1)",
-                     o, label_n(s), fastest), value = r, met = r >= 1)
-}
-for (s in sizes[sizes >= 1e3]) {
-  r <- ms("random", "findInterval", s) / ms("random", "max_le_each", s)
-  target_rows[[length(target_rows) + 1]] <- data.frame(
-    target = sprintf("random, n = %s: findInterval / max_le_each (want >= 3)", label_n(s)),
-    value = r, met = r >= 3)
-}
-for (s in sizes[sizes >= 1e7]) {
-  r <- ms("random", index_method, s) / ms("random", "max_le_each", s)
-  target_rows[[length(target_rows) + 1]] <- data.frame(
-    target = sprintf("random, n = %s: index / max_le_each (want <= 0.35)", label_n(s)),
-    value = r, met = r <= 0.35)
-}
-targets <- do.call(rbind, target_rows)
-md <- c(md, "", "| target | measured | met? |", "|---|---:|---|",
-        sprintf("| %s | %s | %s |", targets$target, trimws(fmt(targets$value)),
-                ifelse(targets$met, "met", "missed")))
-
-# The package README's short table: every method at n = 10^3 and 10^7 in
-# each order.
-short_sizes <- intersect(c(1e3, 1e7), sizes)
-short_cols <- expand.grid(n = short_sizes, order = orders, stringsAsFactors = FALSE)
-short <- c(
-  head_md("many values: ms per 10^6 (× max_le_each)",
-          sprintf("%s, n = %s", short_cols$order, label_n(short_cols$n))),
-  vapply(method_names, function(meth)
-    row_md(c(if (meth == "max_le_each") "quorveltest::max_le_each (the header)" else meth,
-             mapply(function(o, s) cell(o, meth, s), short_cols$order, short_cols$n))), ""),
-  "", sprintf("`bash bench/run-r.sh`; m = 10^6 values per call, %s%s.", about, threads))
-
-draw <- function(path) {
-  png_device(path, width = 1500, height = 560, res = 110)
-  par(mfrow = c(1, 3), mar = c(4.2, 4.2, 2.5, 1), oma = c(2, 0, 0, 0))
-  cols <- c("black", "#0072B2", "#D55E00", "#E69F00", "#56B4E9", "#009E73", "#CC79A7")
-  names(cols) <- c("max_le_each", "index (built once)", "findInterval",
-                   "findInterval, checks skipped", ".bincode - 1", "data.table roll", "vctrs")
-  cols <- cols[method_names]
-  ylim <- range(results$ms_per_1e6) * c(1, 8) # room for the legend above the lines
-  for (o in orders) {
-    plot(range(sizes), ylim, log = "xy", type = "n", axes = FALSE,
-         xlab = "n, the length of x", ylab = "ms per 10^6 values (log)",
-         main = paste(o, "values"))
-    axis(1, at = sizes, labels = parse(text = ns))
-    axis(2, las = 1)
-    box()
-    for (meth in method_names) {
-      sel <- results$order == o & results$method == meth
-      lines(results$n[sel], results$ms_per_1e6[sel], type = "b", col = cols[meth],
-            pch = match(meth, method_names), lwd = if (meth == "max_le_each") 2.5 else 1.5)
-    }
-    legend("topleft", method_names, col = cols, pch = seq_along(method_names),
-           lwd = ifelse(method_names == "max_le_each", 2.5, 1.5), bty = "n", cex = 1)
-  }
-  mtext(sprintf("bash bench/run-r.sh; %s%s", about, threads), side = 1, outer = TRUE,
-        line = 0.5, cex = 0.7)
-  invisible(dev.off())
-}
+# The targets, in words, between markers of their own, which
+# r-many-report.R fills again from the results file alone.
+results$run <- paste0(about, threads)
+md <- c(md, "", "<!-- r-many-targets: begin -->", "", r_many_targets_md(results), "",
+        "<!-- r-many-targets: end -->")
+short <- r_many_short(results)
 
 if (quick) {
   path <- file.path(tempdir(), "r-many.png")
-  draw(path)
+  draw_r_many(results, path)
   message("a quick check: nothing written (the picture was drawn in ", path, ")")
 } else {
   dir.create(out_dir, showWarnings = FALSE)
   write.csv(results, file.path(out_dir, "r-many.csv"), row.names = FALSE)
   writeLines(md, file.path(out_dir, "r-many.md"))
-  draw(file.path(out_dir, "r-many.png"))
+  draw_r_many(results, file.path(out_dir, "r-many.png"))
   fill(file.path(bench_dir, "README.md"), "r-many", md)
   fill(file.path(bench_dir, "..", "README.md"), "r-many-summary", short)
 }

@@ -1,9 +1,10 @@
 # Per-call time and memory of quorvel::maxLE against what R users write
 # instead, one value at a time, each call with a fresh value from a pool
-# drawn in advance. Writes results/r-bench.{csv,md}, the plot
-# ../man/figures/r-bench.png, the full tables into README.md (this folder's)
-# and the short table into the package's README.md, each between its
-# marker comments.
+# drawn in advance. Writes results/r-bench.csv, then, through
+# r-bench-report.R (which makes them again from that file alone),
+# results/r-bench.md, the plot ../man/figures/r-bench.png, the full tables
+# and targets into README.md (this folder's) and the short table into the
+# package's README.md, each between its marker comments.
 #
 #   Rscript bench/bench.R [--large]     (--large adds n = 1e8)
 #   Rscript bench/bench.R --quick       (n = 10 and 1000, 5 rounds: prints,
@@ -13,6 +14,7 @@ quick <- "--quick" %in% args
 bench_dir <- normalizePath(dirname(sub("^--file=", "",
   grep("^--file=", commandArgs(FALSE), value = TRUE)[1])))
 source(file.path(bench_dir, "markdown.R"))
+source(file.path(bench_dir, "r-bench-report.R")) # the tables, targets and picture
 out_dir <- file.path(bench_dir, "results")
 fig_dir <- file.path(bench_dir, "..", "man", "figures")
 
@@ -57,7 +59,6 @@ ubNumeric <- if (requireNamespace("bsearchtools", quietly = TRUE)) {
 find_interval_unchecked <- function(y, vec)
   .Internal(findInterval(as.double(vec), as.double(y), FALSE, FALSE, FALSE))
 
-result_size <- as.integer(object.size(1L))
 rounds <- if (quick) 5L else 31L
 pool_size <- 65536L # a fresh value for each call, so no answer is cached
 set.seed(1)
@@ -132,117 +133,16 @@ for (n in sizes) {
 }
 results <- do.call(rbind, rows)
 
-net <- function(m, size) results$net_ns[results$method == m & results$n == size]
-bytes <- function(m, size) results$mem_alloc_bytes[results$method == m & results$n == size]
-ratio <- function(a, b, size) net(a, size) / net(b, size)
-small <- sizes[sizes <= 1e5]
-ns <- label_n(sizes)
-date_kernel <- "findInterval, checks skipped, Date x"
-targets <- data.frame(
-  target = c(
-    sprintf("maxLE / floor at n = %s (want <= 1.25)", label_n(small)),
-    "findInterval / maxLE at n = 10 (want >= 3)",
-    if (1e7 %in% sizes) "findInterval / maxLE at n = 10^7 (want >= 1e4)",
-    sprintf("findInterval, checks skipped / maxLE at n = %s", ns),
-    sprintf("maxLE, Date x / maxLE at n = %s", ns),
-    sprintf("findInterval, checks skipped, Date x / maxLE, Date x at n = %s", ns),
-    sprintf("sum(x <= y) / maxLE at n = %s (want > 1)", ns[sizes >= 100]),
-    if (!is.null(upper_bound_pos))
-      sprintf("Rcpp / maxLE at n = %s (want > 1)", ns),
-    if (!is.null(ubNumeric))
-      sprintf("bsearchtools ubNumeric - 1 / maxLE at n = %s", ns),
-    sprintf("maxLE bytes allocated per call, Date x too (want <= %d, the result's own size)",
-            result_size)),
-  value = c(
-    vapply(small, function(s) ratio("maxLE", "maxLE (floor: empty x)", s), 0),
-    ratio("findInterval", "maxLE", 10),
-    if (1e7 %in% sizes) ratio("findInterval", "maxLE", 1e7),
-    vapply(sizes, function(s) ratio("findInterval, checks skipped", "maxLE", s), 0),
-    vapply(sizes, function(s) ratio("maxLE, Date x", "maxLE", s), 0),
-    vapply(sizes, function(s) ratio(date_kernel, "maxLE, Date x", s), 0),
-    vapply(sizes[sizes >= 100], function(s) ratio("sum(x <= y)", "maxLE", s), 0),
-    if (!is.null(upper_bound_pos))
-      vapply(sizes, function(s) ratio("Rcpp std::upper_bound", "maxLE", s), 0),
-    if (!is.null(ubNumeric))
-      vapply(sizes, function(s) ratio("bsearchtools ubNumeric - 1", "maxLE", s), 0),
-    max(results$mem_alloc_bytes[results$method %in% c("maxLE", "maxLE, Date x")])))
-
-about <- about_run()
-
-# one row per method, one column per n, in the order of the calls
-wide <- function(column, methods = unique(results$method)) {
-  vapply(methods, function(m) {
-    row_md(c(m, vapply(sizes, function(s) {
-      v <- results[[column]][results$method == m & results$n == s]
-      if (column == "net_ns" && m == "pool index")
-        v <- results$median_ns[results$method == m & results$n == s]
-      fmt(v)
-    }, "")))
-  }, "")
-}
-md <- c(paste("Median time per call in ns, less the pool index row (shown as measured);", about),
-        "",
-        head_md("method", paste("n =", ns)),
-        wide("net_ns"),
-        "", "Bytes allocated per call (`bench::bench_memory`, which does not see R's small vectors)",
-        "",
-        head_md("method", paste("n =", ns)),
-        wide("mem_alloc_bytes", setdiff(unique(results$method), "pool index")),
-        "", "| ratio | measured |", "|---|---:|",
-        sprintf("| %s | %s |", targets$target, formatC(targets$value, digits = 3, format = "g")))
-
-# The package README's short table: the lookups a user compares, at four sizes.
-short_sizes <- intersect(c(10, 1e3, 1e5, 1e7), sizes)
-short_methods <- intersect(c("maxLE", "findInterval", "findInterval, checks skipped",
-                             "bsearchtools ubNumeric - 1", "maxLE, Date x", date_kernel),
-                           unique(results$method))
-# Each cell is the time per call in ns and, but for maxLE's own row, its
-# ratio to maxLE's time at that n, since a slow spell shifts a whole column;
-# the Date kernel's ratio is to maxLE on the same dates.
-short_cell <- function(m, s) {
-  if (m == "maxLE") return(fmt(net(m, s)))
-  base <- if (m == date_kernel) "maxLE, Date x" else "maxLE"
-  sprintf("%s (%s×)", trimws(fmt(net(m, s))), trimws(formatC(ratio(m, base, s), digits = 3, format = "fg",
-                                               big.mark = ",")))
-}
-short <- c(
-  head_md("one lookup: ns per call (× maxLE)",
-          c(paste("n =", label_n(short_sizes)),
-            sprintf("bytes per call at n = %s", label_n(max(short_sizes))))),
-  vapply(short_methods, function(m)
-    row_md(c(if (m == date_kernel) paste(m, "(× maxLE, Date x)") else m,
-             vapply(short_sizes, function(s) short_cell(m, s), ""),
-             fmt(bytes(m, max(short_sizes))))), ""),
-  "", sprintf("`bash bench/run-r.sh`; %s.", about))
-
-draw <- function(path) {
-  png_device(path, width = 900, height = 600, res = 110)
-  methods <- setdiff(unique(results$method), "pool index")
-  cols <- c(seq_len(8), "darkorange", "purple", "brown")[seq_along(methods)]
-  plot_ns <- pmax(results$net_ns, 1)
-  plot(range(sizes), range(plot_ns[results$method != "pool index"]), log = "xy", type = "n",
-       xlab = "n (length of x)", ylab = "time per call, ns (log)",
-       main = "One lookup per call, less the loop's own cost", sub = about, cex.sub = 0.7)
-  for (m in methods) {
-    sel <- results$method == m
-    lines(results$n[sel], plot_ns[sel], type = "b", col = cols[match(m, methods)],
-          pch = match(m, methods), lwd = 2)
-  }
-  legend("topleft", methods, col = cols, pch = seq_along(methods), lwd = 2, bty = "n", cex = 0.8)
-  invisible(dev.off())
-}
+results$run <- about_run()
 
 if (quick) {
   path <- file.path(tempdir(), "r-bench.png")
-  draw(path)
+  draw_r_bench(results, path)
+  writeLines(c(r_bench_markdown(results), "", r_bench_short(results)))
   message("a quick check: nothing written (the plot was drawn in ", path, ")")
 } else {
   dir.create(out_dir, showWarnings = FALSE)
   dir.create(fig_dir, showWarnings = FALSE)
   write.csv(results, file.path(out_dir, "r-bench.csv"), row.names = FALSE)
-  writeLines(md, file.path(out_dir, "r-bench.md"))
-  fill(file.path(bench_dir, "README.md"), "r-bench", md)
-  fill(file.path(bench_dir, "..", "README.md"), "r-bench-summary", short)
-  draw(file.path(fig_dir, "r-bench.png"))
+  writeLines(write_r_bench_report(results, bench_dir))
 }
-writeLines(md)

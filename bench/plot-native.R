@@ -31,18 +31,24 @@ pchs[others] <- rep_len(c(15, 17, 3, 4), length(others))
 lwds <- setNames(ifelse(methods %in% c("each", "index"), 2.5, 1.5), methods)
 
 type <- if (isTRUE(capabilities("cairo"))) "cairo" else getOption("bitmapType")
-png(args[2], width = 1400, height = 1050, res = 120, type = type)
-par(mfrow = c(2, 2), mar = c(4.2, 4.2, 2.5, 1), oma = c(if (nzchar(caption)) 2 else 0, 0, 0, 0))
+# Sized for a page about 800 pixels wide: the text stays legible scaled
+# down, and the legend, one for all panels, has a strip of its own below.
+png(args[2], width = 1300, height = 1400, res = 150, type = type, pointsize = 13)
+layout(rbind(matrix(seq_len(4), 2, byrow = TRUE), 5), heights = c(3, 3, 1.3))
+par(mar = c(4.2, 5.6, 2.4, 1), oma = c(if (nzchar(caption)) 1.6 else 0, 0, 0, 0), las = 1,
+    cex = 1, cex.main = 1.05, font.main = 1)
 ylim <- range(d$ns_per_value[d$ns_per_value > 0])
 xlim <- range(d$n)
 powers <- 2^seq(0, 40, by = 2)
 for (o in orders) {
   s <- d[d$order == o, ]
   plot(xlim, ylim, log = "xy", type = "n", axes = FALSE, xlab = "n, the length of x",
-       ylab = "ns per value (log)", main = paste(o, "values"))
+       ylab = "", main = paste(o, "values"))
+  title(ylab = "ns per value (log axis)", line = 4)
   at <- powers[powers >= xlim[1] / 2 & powers <= xlim[2] * 2]
+  at <- at[seq(1, length(at), by = if (length(at) > 8) 2 else 1)]
   axis(1, at = at, labels = parse(text = paste0("2^", log2(at))))
-  axis(2, las = 1)
+  axis(2)
   box()
   abline(v = at, h = axTicks(2), col = "grey90")
   present <- intersect(methods, unique(s$method))
@@ -50,11 +56,14 @@ for (o in orders) {
     sm <- s[s$method == m, ]
     sm <- sm[order(sm$n), ]
     lines(sm$n, sm$ns_per_value, col = cols[m], lwd = lwds[m])
-    points(sm$n, sm$ns_per_value, col = cols[m], pch = pchs[m], cex = 0.5)
+    points(sm$n, sm$ns_per_value, col = cols[m], pch = pchs[m], cex = 0.6)
   }
-  legend("topleft", labels[present], col = cols[present], lwd = lwds[present],
-         pch = pchs[present], bty = "n", cex = 0.85)
 }
+for (empty in seq_len(4 - min(4, length(orders)))) plot.new()
+par(mar = c(0, 0, 0, 0))
+plot.new()
+legend("center", labels[methods], col = cols[methods], lwd = lwds[methods], pch = pchs[methods],
+       ncol = 2, bty = "n", cex = 1, pt.cex = 1.1, seg.len = 3, y.intersp = 1.2, xpd = NA)
 if (nzchar(caption))
-  mtext(caption, side = 1, outer = TRUE, line = 0.5, cex = 0.75)
+  mtext(caption, side = 1, outer = TRUE, line = 0.4, cex = 0.75, col = "grey30")
 invisible(dev.off())

@@ -104,31 +104,39 @@ native_many_facts <- function(file) {
   sorted <- in_order(w, "sorted")
   nearly <- in_order(w, "nearly sorted")
   blocks <- in_order(w, "blocks of 64")
-  r_loop <- random$each / min_of(random, c("max_le", "branchless"))
+  # Each range is over the fastest rival at each n (the one-search loops,
+  # and galloping where the values ascend in runs), unless it names the
+  # rival a target is set against.
+  loops <- c("max_le", "branchless")
+  r_loop <- random$each / min_of(random, loops)
   r_maxle <- random$each / random$max_le
   s_gallop <- sorted$each / sorted$gallop
-  n_gallop <- nearly$each / min_of(nearly, c("max_le", "gallop"))
+  s_fastest <- sorted$each / min_of(sorted, c(loops, "gallop"))
+  n_fastest <- nearly$each / min_of(nearly, c(loops, "gallop"))
+  b_fastest <- blocks$each / min_of(blocks, c(loops, "gallop"))
   list(
     lengths = sprintf("n from %s to %s", length_label(min(w$n)), length_label(max(w$n))),
     random_small = span(r_loop[random$n < 64]),
     random_mid = span(r_loop[random$n >= 64 & random$n <= 2^16]),
-    random_large = span(r_maxle[random$n > 2^16]),
-    random_huge = span(r_maxle[random$n >= 2^22]),
+    random_large = span(r_loop[random$n > 2^16]),
+    random_huge_maxle = span(r_maxle[random$n >= 2^22]),
     sorted_all = span(s_gallop), sorted_worst = worst(s_gallop, sorted$n),
+    sorted_gallop_fastest = isTRUE(all.equal(s_gallop, s_fastest)),
     sorted_small = span(s_gallop[sorted$n <= 2^16]),
     sorted_mid = span(s_gallop[sorted$n > 2^16 & sorted$n < 2^23]),
     sorted_large = span(s_gallop[sorted$n >= 2^23]),
-    sorted_maxle = span(sorted$each / sorted$max_le),
-    nearly_all = span(n_gallop), nearly_worst = worst(n_gallop, nearly$n),
-    nearly_above_1 = nearly$n[n_gallop > 1], nearly_count = nrow(nearly),
+    sorted_loops = span(sorted$each / min_of(sorted, loops)),
+    nearly_all = span(n_fastest), nearly_worst = worst(n_fastest, nearly$n),
+    nearly_above_1 = nearly$n[n_fastest > 1], nearly_count = nrow(nearly),
+    nearly_large = span(n_fastest[nearly$n >= 2^12]),
     nearly_maxle = span((nearly$each / nearly$max_le)[nearly$n >= 2^12]),
     index_random = if ("index" %in% names(random))
       span((random$index / random$each)[random$n >= 2^16]) else NA,
-    blocks_large = span((blocks$each / blocks$max_le)[blocks$n >= 64]),
+    blocks_large = span(b_fastest[blocks$n >= 64]),
     blocks_small = if (any(blocks$n < 64)) {
-      small <- blocks[blocks$n < 64, ]
-      v <- small$each / small$max_le
-      sprintf("up to %s times as long (at n = %s)", ratio(max(v)), length_label(small$n[which.max(v)]))
+      v <- b_fastest[blocks$n < 64]
+      sprintf("up to %s times as long (at n = %s)", ratio(max(v)),
+              length_label(blocks$n[blocks$n < 64][which.max(v)]))
     } else NA
   )
 }
@@ -160,12 +168,11 @@ readme_many_lines <- function(f, r_many) {
   text <- paste(
     sprintf(paste("In C++, `max_le_each` on 2^20 values (`bash bench/run-native.sh`, %s) took,",
                   "against the faster of a `max_le` loop and a branchless loop, %s of the time on",
-                  "random values below 64 elements and %s from 64 to 2^16, and %s of the",
-                  "`max_le` loop's time beyond 2^16."),
+                  "random values below 64 elements, %s from 64 to 2^16 and %s beyond 2^16."),
             f$lengths, f$random_small, f$random_mid, f$random_large),
     sprintf(paste("On sorted values it took %s of the time of a search that gallops from the last",
-                  "answer (the worst, %s); on nearly sorted values %s of the faster of galloping",
-                  "and the `max_le` loop."),
+                  "answer (the worst, %s); on nearly sorted values %s of the fastest of galloping",
+                  "and those two loops."),
             f$sorted_all, f$sorted_worst, f$nearly_all),
     if (!is.na(f$index_random))
       sprintf(paste("The prepared index of `quorvel/index.h`, built once, took %s of",
@@ -184,30 +191,34 @@ bench_readme_native_lines <- function(f, one) {
       sprintf(paste("One search, latency: when each search waits for the last, the package's search",
                     "takes %s of the branchless one's time, and %s of `std::upper_bound`'s."),
               one$latency_brless, one$latency_ub)),
-    sprintf(paste("Many random values: `max_le_each` takes %s of the `max_le` loop's time beyond",
-                  "2^16 (%s from 2^22, against a target of 0.25), and %s of the faster of the",
-                  "`max_le` and branchless loops from 64 to 2^16. Below 64 elements it is %s of",
-                  "the faster loop: there its plain loop of searches asks a probe one question,",
-                  "as the branchless loop does, but keeps the NaN rules and reads only what",
-                  "`max_le` reads, which the branchless loop does not."),
-            f$random_large, f$random_huge, f$random_mid, f$random_small),
+    sprintf(paste("Many random values: against the faster of the `max_le` and branchless loops at",
+                  "each n, `max_le_each` takes %s of the time beyond 2^16 and %s from 64 to 2^16",
+                  "(its target from 2^22, set against the `max_le` loop, is 0.25 of that loop's",
+                  "time: it took %s). Below 64 elements it is %s of the faster loop: there its",
+                  "plain loop of searches asks a probe one question, as the branchless loop does,",
+                  "but keeps the NaN rules and reads only what `max_le` reads, which the",
+                  "branchless loop does not."),
+            f$random_large, f$random_mid, f$random_huge_maxle, f$random_small),
     sprintf(paste("Many sorted values: `max_le_each` follows the values from one answer to the",
-                  "next, and takes %s of the galloping search's time over every n (the worst, %s):",
+                  "next, and takes %s of the galloping search's time over every n (the worst, %s%s):",
                   "%s up to 2^16, %s beyond 2^16 and below 2^23, and %s from 2^23 on, where it",
                   "fetches the vector ahead of the values. Against a loop of one search it takes",
-                  "%s of the `max_le` loop's time."),
-            f$sorted_all, f$sorted_worst, f$sorted_small, f$sorted_mid, f$sorted_large,
-            f$sorted_maxle),
-    sprintf(paste("Many nearly sorted values: %s of the faster of the `max_le` loop and galloping",
-                  "(%s), and %s of the `max_le` loop from 2^12 on: the values out of place are",
-                  "searched one by one, and the path is left to the others."),
+                  "%s of the faster of the `max_le` and branchless loops' time."),
+            f$sorted_all, f$sorted_worst,
+            if (f$sorted_gallop_fastest) "; galloping was the fastest rival at every n" else "",
+            f$sorted_small, f$sorted_mid, f$sorted_large, f$sorted_loops),
+    sprintf(paste("Many nearly sorted values: %s of the fastest of the `max_le` loop, the",
+                  "branchless loop and galloping (%s), and %s from 2^12 on (%s of the `max_le`",
+                  "loop, against a target of 0.6): the values out of place are searched one by",
+                  "one, and the path is left to the others."),
             f$nearly_all,
             if (length(f$nearly_above_1) == 0) paste("the worst,", f$nearly_worst)
             else if (length(f$nearly_above_1) <= 4) paste("above 1.0 only at", lengths_text(f$nearly_above_1))
             else sprintf("above 1.0 at %d of the %d lengths; the worst, %s", length(f$nearly_above_1),
                          f$nearly_count, f$nearly_worst),
-            f$nearly_maxle),
-    sprintf("Blocks of 64 sorted values: %s of the `max_le` loop from 64 elements on%s.",
+            f$nearly_large, f$nearly_maxle),
+    sprintf(paste("Blocks of 64 sorted values: %s of the fastest of the `max_le` loop, the",
+                  "branchless loop and galloping from 64 elements on%s."),
             f$blocks_large,
             if (is.na(f$blocks_small)) "" else
               paste0("; below 64 elements it takes ", f$blocks_small, ": the values of a block",

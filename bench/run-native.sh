@@ -12,8 +12,9 @@
 # The full run writes bench/results/native-bench.txt (one search),
 # bench/results/native-bench-many.txt and native-many.csv (many values), the
 # picture bench/results/native-many.png, and all of it, with the run's time,
-# into the native section of bench/README.md, and bench/ranges.R the ranges
-# that the prose of bench/README.md and README.md quotes. A quick check (any
+# into the native section of bench/README.md, bench/native-targets.R the
+# targets in words below it, and bench/ranges.R the ranges that the prose
+# of bench/README.md and README.md quotes. A quick check (any
 # argument) prints its tables, draws the picture in its temporary directory
 # (so that the drawing is checked too) and writes nothing, so that it leaves
 # the results as they were.
@@ -62,8 +63,8 @@ cp "$out/many.csv" "$here/results/native-many.csv"
 cp "$out/native-many.png" "$here/results/native-many.png"
 
 # The native section of bench/README.md, between its markers: the one-search
-# tables, the many-values targets, picture and tables, and how long the
-# whole run took.
+# tables, the many-values picture and tables, and how long the whole run
+# took (bench/native-targets.R writes the targets below it, in words).
 {
   echo
   echo "$about. The whole run, both programs, took $took."
@@ -74,17 +75,13 @@ cp "$out/native-many.png" "$here/results/native-many.png"
   sed -n '2,$p' "$here/results/native-bench.txt"
   echo '```'
   echo
-  echo "Many values (\`results/native-bench-many.txt\`, the medians in \`results/native-many.csv\`),"
-  echo "the targets first, then the picture and the tables:"
-  echo
-  echo '```'
-  sed -n '/^targets:/,$p' "$out/many.log"
-  echo '```'
+  echo "Many values (\`results/native-bench-many.txt\`, the medians in \`results/native-many.csv\`):"
+  echo "the picture, then the tables; the targets follow them, in words."
   echo
   echo '![ns per value against n, one panel per order of the values](results/native-many.png)'
   echo
   echo '```'
-  sed -n '/^targets:/q;p' "$out/many.log"
+  sed -n "/^the index's targets:/q;p" "$out/many.log"
   echo '```'
   echo
 } >"$out/section.md"
@@ -95,6 +92,8 @@ awk -v section="$out/section.md" '
   /<!-- native-bench: begin -->/ { skip = 1 }
 ' "$readme" >"$out/README.md"
 cp "$out/README.md" "$readme"
-# The figures that the prose of both READMEs quotes, from these results.
+# The targets in words, and the figures that the prose of both READMEs
+# quotes, from these results.
+Rscript "$here/native-targets.R" >/dev/null
 Rscript "$here/ranges.R"
 echo "results written to bench/results/native-bench*.txt, native-many.{csv,png}, bench/README.md and README.md"

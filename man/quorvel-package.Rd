@@ -24,7 +24,10 @@
   header in its C++ code:
   \preformatted{#include <quorvel/last_not_greater.h>}
   The header needs a C++11 compiler or later and only the C++ standard
-  library, no R header. R's headers may be included before or after it.
+  library, no R header. R's headers may be included before or after it,
+  and so may \file{windows.h}, with or without \code{NOMINMAX}: none of
+  its names is one of their macros (\code{near}, \code{min},
+  \code{max}, \code{length}, \dots).
   Everything in it is inline, so it may be included from several source
   files. Compiled as C, it stops with an \code{#error}: a C package uses
   it from one C++ file of its own that defines an \code{extern "C"}
@@ -88,11 +91,16 @@
 
   Fast-math: no \code{NaN} or infinity stands for \dQuote{none} inside
   the search, so code compiled with \option{-ffast-math} or
-  \option{-ffinite-math-only} gets, on finite \code{x} and values, the
-  same answers as an IEEE build, from both functions (the package's tests
-  check this with gcc and with clang 14, 16 and 19). Where \code{x} or
+  \option{-ffinite-math-only} gets, on finite normal \code{x} and values
+  (zero included), the same answers as an IEEE build, from both functions
+  (the package's tests check this with gcc and with clang 14, 16 and 19).
+  Subnormal numbers may compare as zero: a program linked with
+  \option{-ffast-math} (with gcc 12, a shared library too) runs with the
+  processor's flush-to-zero modes, and its answers are then those for
+  \code{x} and values with every subnormal made zero, so that
+  \code{max_le(\{0, 4.9e-324\}, 2, 0.0)} gives 2. Where \code{x} or
   the values hold a \code{NaN} or an infinity, such a build may answer
-  otherwise, but every answer is still in \eqn{0, \dots, n}{0..n} and no
+  otherwise. Every answer is still in \eqn{0, \dots, n}{0..n}, and no
   read leaves the vector.
 
   The header also has \code{quorvel::last_not_greater(p, d, y)}, the same
@@ -186,7 +194,7 @@
   elements, and blocks of 256 values that mostly ascend close together,
   go to \code{max_le_each}, which serves those as fast or faster.
   Under \option{-ffast-math} the answers stay exact for finite normal
-  values (such a program flushes subnormals to zero);
+  values (subnormal ones may compare as zero, as above);
   a \code{NaN} value may then get another answer in \eqn{0, \dots, n}{0..n}
   where it goes to \code{max_le_each}.
 }

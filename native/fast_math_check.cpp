@@ -3,15 +3,19 @@
 // (into int and into double answers) must give std::upper_bound's count,
 // exactly as an IEEE build does. Those flags let the compiler assume that no
 // NaN or infinity exists, so this is what catches a search that steers by
-// one. Prints "N cases, K differ" (a case: one value in one vector and one
-// order, checked through all three calls) and exits non-zero on any
-// difference.
+// one. Then x and values with subnormal numbers among them: a program linked
+// with -ffast-math compares those as zero, so the answers there must be
+// upper_bound's on the same data with every subnormal made zero, and an IEEE
+// one's elsewhere. Prints "N cases, K differ" for each (a case: one value in
+// one vector and one order, checked through all three calls) and exits
+// non-zero on any difference.
 #include <quorvel/last_not_greater.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -106,21 +110,25 @@ struct Tally {
     long long differ = 0;
 };
 
-// Checks every value of ys against std::upper_bound; reports the first few
+// Checks every value of ys against std::upper_bound over expected_x, for
+// expected_ys[k] (x and ys themselves unless given); reports the first few
 // differences.
 void check(const std::vector<double> &x, const std::vector<double> &ys, Order order,
-           Tally &tally)
+           Tally &tally, const std::vector<double> *expected_x = nullptr,
+           const std::vector<double> *expected_ys = nullptr)
 {
     const std::size_t n = x.size();
     const std::size_t m = ys.size();
     const double *const px = x.empty() ? nullptr : x.data();
+    const std::vector<double> &ex = expected_x ? *expected_x : x;
+    const std::vector<double> &ey = expected_ys ? *expected_ys : ys;
     std::vector<int> into_int(m, -1);
     std::vector<double> into_double(m, -1);
     quorvel::max_le_each(px, static_cast<int>(n), ys.data(), m, into_int.data());
     quorvel::max_le_each(px, static_cast<std::ptrdiff_t>(n), ys.data(), m,
                          into_double.data());
     for (std::size_t k = 0; k < m; ++k) {
-        const long long want = std::upper_bound(x.begin(), x.end(), ys[k]) - x.begin();
+        const long long want = std::upper_bound(ex.begin(), ex.end(), ey[k]) - ex.begin();
         const long long one = quorvel::max_le(px, static_cast<long long>(n), ys[k]);
         ++tally.cases;
         if (one == want && into_int[k] == want && into_double[k] == static_cast<double>(want))
@@ -144,6 +152,78 @@ std::vector<std::size_t> lengths()
     return n;
 }
 
+// k times the smallest subnormal number (|k| < 2^52), made from its bits:
+// arithmetic on subnormals would itself be flushed to zero under -ffast-math.
+double subnormal(std::int64_t k)
+{
+    const std::uint64_t magnitude = static_cast<std::uint64_t>(k < 0 ? -k : k);
+    const std::uint64_t bits = k < 0 ? magnitude | (std::uint64_t{1} << 63) : magnitude;
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// v, or zero where v is subnormal, told by its bits: under those modes no
+// comparison tells a subnormal from zero.
+double zero_if_subnormal(double v)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (bits & 0x7ff0000000000000u) == 0 ? 0.0 : v;
+}
+
+// Whether this program compares subnormal numbers as zero: the start-up
+// code that -ffast-math links in (crtfastmath.o) sets the processor's
+// flush-to-zero and denormals-are-zero modes; -ffinite-math-only does not.
+bool subnormals_compare_as_zero()
+{
+    volatile double smallest = subnormal(1);
+    return !(smallest > 0.0);
+}
+
+// x of subnormal numbers and zeros, ascending with ties, between the
+// smallest normal numbers of either sign, at lengths 9, 300 and 8195 (past
+// the length from which the search prefetches); values among them, normal
+// ones, zeros, 1 and -1 included. First the case that the header's comment
+// gives: {0, 4.9e-324} and 0.
+void check_subnormals(bool as_zero, Tally &tally)
+{
+    Random random(20260105);
+    const double normal = std::numeric_limits<double>::min();
+    std::vector<std::vector<double>> xs = {{0.0, subnormal(1)}};
+    for (const std::size_t n : {std::size_t{9}, std::size_t{300}, std::size_t{8195}}) {
+        std::vector<double> x(n);
+        std::int64_t k = -static_cast<std::int64_t>(n / 2);
+        for (std::size_t i = 0; i < n; ++i, k += static_cast<std::int64_t>(draw(random, 3)))
+            x[i] = k == 0 ? 0.0 : subnormal(k);
+        x.front() = -normal;
+        x.back() = normal;
+        xs.push_back(x);
+    }
+    for (const std::vector<double> &x : xs) {
+        std::vector<double> ys = {0.0, -0.0, normal, -normal, 1.0, -1.0};
+        // k times the smallest subnormal, k in -span..span: on, between and
+        // beyond the elements
+        const std::size_t span = x.size() + 4;
+        while (ys.size() < 2 * x.size() + 300) {
+            const std::size_t pick = draw(random, 2 * span + 1);
+            const auto k = static_cast<std::int64_t>(pick) - static_cast<std::int64_t>(span);
+            ys.push_back(k == 0 ? 0.0 : subnormal(k));
+        }
+        std::vector<double> as_seen_x = x, as_seen_ys;
+        if (as_zero)
+            std::transform(x.begin(), x.end(), as_seen_x.begin(), zero_if_subnormal);
+        for (const Order order : orders) {
+            shuffle(ys, random);
+            arrange(ys, order, random);
+            as_seen_ys = ys;
+            if (as_zero)
+                std::transform(ys.begin(), ys.end(), as_seen_ys.begin(), zero_if_subnormal);
+            check(x, ys, order, tally, &as_seen_x, &as_seen_ys);
+        }
+    }
+}
+
 } // namespace
 
 int main()
@@ -162,6 +242,12 @@ int main()
                 check(x, ys, order, tally);
             }
         }
-    std::printf("%lld cases, %lld differ\n", tally.cases, tally.differ);
-    return tally.differ == 0 ? 0 : 1;
+    const bool as_zero = subnormals_compare_as_zero();
+    Tally subnormals;
+    check_subnormals(as_zero, subnormals);
+    std::printf("%lld cases, %lld differ; with subnormals (compared %s here): %lld cases, "
+                "%lld differ\n",
+                tally.cases, tally.differ, as_zero ? "as zero" : "exactly", subnormals.cases,
+                subnormals.differ);
+    return tally.differ == 0 && subnormals.differ == 0 ? 0 : 1;
 }

@@ -7,7 +7,10 @@
 # under Wine, in a Wine prefix of its own made in a temporary directory and
 # removed afterwards: it loads quorvel.dll, finds maxLE by name and calls it
 # through the stand-in, checking answers and the calls into R. Fails unless
-# the host exits 0 and its last line is "N passed, 0 failed".
+# the host exits 0 and its last line is "N passed, 0 failed". First, the
+# headers must compile after <windows.h> and R's headers without R_NO_REMAP
+# (native/windows/headers_after_windows.cpp): with WIN32_LEAN_AND_MEAN,
+# without it, and with MSVC's min and max macros, warnings as errors.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 wine=$(dpkg -L wine64 2>/dev/null | grep -m 1 '/wine64$' || command -v wine64 || true)
@@ -24,6 +27,20 @@ cd "$work"
 include=$(Rscript -e 'cat(R.home("include"))')
 stand_in="$root/native/windows"
 cc=(x86_64-w64-mingw32-gcc -std=c99 -O2 -Wall -Wextra -Werror -I"$include" -I"$stand_in")
+
+# The headers after <windows.h>, whose macros (near, far, small, interface,
+# ...) must name nothing of theirs, in C++11 as a package may compile them.
+for defines in -DWIN32_LEAN_AND_MEAN "" -DQUORVEL_MIN_MAX_MACROS; do
+  case $defines in
+    -DWIN32_LEAN_AND_MEAN) what="with WIN32_LEAN_AND_MEAN" ;;
+    -DQUORVEL_MIN_MAX_MACROS) what="and min(a, b), max(a, b) macros" ;;
+    *) what="without WIN32_LEAN_AND_MEAN" ;;
+  esac
+  # shellcheck disable=SC2086  # no define is no argument
+  x86_64-w64-mingw32-g++ -std=c++11 -O2 -Wall -Wextra -Werror $defines -I"$include" \
+    -I"$root/inst/include" -c "$stand_in/headers_after_windows.cpp" -o headers_after_windows.o
+  echo "the headers after <windows.h> $what: compiled, no warning"
+done
 
 # The stand-in R.dll, and the import library that the DLL and host link to.
 "${cc[@]}" -shared -o R.dll "$stand_in/stand_in_r.c" "$stand_in/stand_in_r.def" \

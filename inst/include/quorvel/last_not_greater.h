@@ -8,7 +8,9 @@
 //     #include <quorvel/last_not_greater.h>
 //
 // It needs only the C++ standard library, from C++11 on, and no R header;
-// R's headers may come before or after it, with or without R_NO_REMAP.
+// R's headers may come before or after it, with or without R_NO_REMAP, and
+// so may <windows.h>, with or without NOMINMAX: no name here is a macro of
+// theirs (near, far, small, interface, min, max, length, error, ...).
 // Everything here is inline, so any number of translation units may include
 // it, and a library built with hidden visibility exports nothing of it.
 // QUORVEL_VERSION is 10000 * major + 100 * minor + patch of the package.
@@ -76,10 +78,14 @@
 //
 // Fast-math: nothing here stands for "none" by a NaN or an infinity, so
 // code built with -ffast-math or -ffinite-math-only (which lets the
-// compiler assume that no value is NaN or infinite) gets, on finite x and
-// values, the answers of an IEEE build, from max_le and max_le_each alike.
-// Where x or the values hold a NaN or an infinity, such a build may answer
-// otherwise, but every answer is still in 0..n and no read leaves x.
+// compiler assume that no value is NaN or infinite) gets, on finite normal
+// x and values (zero included), the answers of an IEEE build, from max_le
+// and max_le_each alike. Subnormal numbers may compare as zero: a program
+// linked with -ffast-math (with GCC 12, a shared library too) runs with the
+// processor's flush-to-zero modes, and its answers are then those for x
+// and values with every subnormal made zero: max_le({0, 4.9e-324}, 2, 0.0)
+// gives 2. Where x or the values hold a NaN or an infinity, such a build
+// may answer otherwise. Every answer is still in 0..n, and no read leaves x.
 //
 // Threads: none are needed. The search reads the vector and nothing else,
 // keeps no state, and may run on any number of threads at once.
@@ -173,7 +179,7 @@ inline Index climb_free(Elements p, Index i, Index b, double y, bool large)
 // holds every length, as R's own lengths are, and 64 bits otherwise.
 template <class Len>
 using index_for = typename std::conditional<
-    (static_cast<std::uintmax_t>(std::numeric_limits<Len>::max()) <= INT_MAX), int,
+    (static_cast<std::uintmax_t>((std::numeric_limits<Len>::max)()) <= INT_MAX), int,
     std::int64_t>::type;
 
 template <class Len>
@@ -429,7 +435,7 @@ struct Path {
 
     Path(Elements p_, Index d_, double first_, std::size_t m)
         : p(p_), d(d_), first(first_), levels(0), w(0),
-          y0(std::numeric_limits<double>::max()), fetched(0)
+          y0((std::numeric_limits<double>::max)()), fetched(0)
     {
         for (Index t = d; t != 0; t >>= 1)
             ++levels;
@@ -446,10 +452,10 @@ struct Path {
         // unset and every value starts from the top.
         for (int q = 0; q < levels; ++q) {
             at[q] = 0;
-            below[q] = std::numeric_limits<double>::lowest();
+            below[q] = (std::numeric_limits<double>::lowest)();
         }
         at[levels] = 0;
-        below[levels] = std::numeric_limits<double>::max();
+        below[levels] = (std::numeric_limits<double>::max)();
     }
 
     static int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
@@ -552,10 +558,10 @@ struct Path {
             // A level above the window that y keeps, or the top: most often
             // the one rewalk levels up, so that the walk from it has the
             // same length each time.
-            const int near = w + rewalk < levels ? w + rewalk : levels;
+            const int closest = w + rewalk < levels ? w + rewalk : levels;
             int q = levels;
             if (y >= lo)
-                for (q = near; q < levels && !(below[q] > y); ++q) {
+                for (q = closest; q < levels && !(below[q] > y); ++q) {
                 }
             if (q == levels)
                 fetched = 0;
