@@ -21,19 +21,17 @@
 // column continues from the last of them).
 //
 // Bits 2 and 3 put the column in an order: as given, sorted, nearly sorted
-// or sorted in blocks of 64 (see arrange()).
+// or sorted in blocks of 64 (see arrange() in fuzz_inputs.h).
 //
 // Checks the answer's range and the read count on every input and, when the
 // vector is ascending with no NaN, that the answer is the count of elements
 // not above y (for form 0 without NaN, on the sorted copy as well). For a
 // column, checks that max_le_each answers max_le's answer for each value,
 // into int, double and std::size_t answers, reads nothing outside the
-// vector, and reads no position that no value's own search reads; and that
-// the prepared index over the vector is built exactly when it is ascending
-// without NaN and answers max_le's answers either way, and answers inside
-// 0..n over nodes overwritten with the input's bytes.
-#include <quorvel/index.h>
+// vector, and reads no position that no value's own search reads. The
+// prepared index (quorvel/index.h) has a target of its own, fuzz_index.cpp.
 #include <quorvel/last_not_greater.h>
+#include "fuzz_inputs.h"
 #include "read_counter.h"
 
 #include <algorithm>
@@ -103,61 +101,6 @@ void check(const double *p, int64_t n, double y)
         fail("ascending input: not the count of elements not above y", n, y, got);
 }
 
-// The column in the order that bits 2 and 3 of the first byte ask for: as
-// given, sorted (NaN last), nearly sorted (sorted, then every tenth value
-// swapped with one the input's own values choose), or sorted in blocks of
-// 64, so that the ascending runs and the blocks' dispatch are fuzzed too.
-void arrange(double *ys, size_t m, int order)
-{
-    auto before = [](double a, double b) { return a < b || (std::isnan(b) && !std::isnan(a)); };
-    if (order == 0 || m == 0)
-        return;
-    if (order == 3) {
-        for (size_t k = 0; k < m; k += 64)
-            std::sort(ys + k, ys + std::min(m, k + 64), before);
-        return;
-    }
-    std::unique_ptr<uint64_t[]> bits(new uint64_t[m]);
-    for (size_t k = 0; k < m; ++k)
-        std::memcpy(&bits[k], &ys[k], sizeof(double));
-    std::sort(ys, ys + m, before);
-    if (order == 2)
-        for (size_t k = 0; k < m; k += 10)
-            std::swap(ys[k], ys[bits[k] % m]);
-}
-
-// The prepared index over the same vector, in a heap buffer of exactly
-// index_bytes(n): built only when the vector is ascending with no NaN, and
-// then answering max_le's answers (want); refused otherwise, and then
-// answering as max_le_each does, which is max_le's answers too. Then the
-// nodes overwritten with the values' bytes, the header kept: answers
-// inside 0..n, and no read outside (AddressSanitizer).
-void check_index(const double *p, int64_t n, const double *ys, size_t m, const int *want)
-{
-    const size_t bytes = quorvel::index_bytes(n);
-    std::unique_ptr<unsigned char[]> storage(new unsigned char[bytes]);
-    const bool built = quorvel::index_build(p, static_cast<int>(n), storage.get(), bytes);
-    if (built != (!has_nan(p, n) && std::is_sorted(p, p + n)))
-        fail("index_build: refused an ascending vector or took another", n, 0, built);
-    std::unique_ptr<int[]> got(new int[m]);
-    quorvel::index_max_le_each(storage.get(), bytes, p, static_cast<int>(n), ys, m, got.get());
-    for (size_t k = 0; k < m; ++k)
-        if (got[k] != want[k])
-            fail("index_max_le_each: not max_le's answer", n, ys[k], got[k]);
-    if (!built || bytes <= 32 + 56)
-        return;
-    const size_t nodes = bytes - 32;
-    const size_t given = std::min(nodes, m * sizeof(double));
-    if (given == 0)
-        return;
-    for (size_t b = 0; b < nodes; ++b)
-        storage[32 + b] = reinterpret_cast<const unsigned char *>(ys)[b % given];
-    quorvel::index_max_le_each(storage.get(), bytes, p, static_cast<int>(n), ys, m, got.get());
-    for (size_t k = 0; k < m; ++k)
-        if (got[k] < 0 || got[k] > n)
-            fail("index_max_le_each on overwritten nodes: answer out of range", n, ys[k], got[k]);
-}
-
 // max_le_each over p[0..n-1] for ys[0..m-1], through the plain pointer into
 // answers of three types and through a read counter, against max_le for each
 // value: the same answers, and no read outside the vector or of a position
@@ -193,7 +136,6 @@ void check_each(const double *p, int64_t n, const double *ys, size_t m)
         foreign |= each_at[j] != 0 && one_by_one_at[j] == 0;
     if (each_reads.outside != 0 || foreign)
         fail("max_le_each: reads", n, m > 0 ? ys[0] : 0, static_cast<int64_t>(m));
-    check_index(p, n, ys, m, out.get());
 }
 
 template <class T>
@@ -238,26 +180,11 @@ void given_elements(const uint8_t *data, size_t size)
     check(p.get(), static_cast<int64_t>(n), y);
 }
 
-// The ascending elements floor(k / 2^shift) of a generated vector.
-std::unique_ptr<double[]> generated(int64_t n, int shift)
-{
-    std::unique_ptr<double[]> p(new double[n]);
-    for (int64_t k = 0; k < n; ++k)
-        p[k] = double(k >> shift);
-    return p;
-}
-
 // Overwrites one element of p[0..n-1] with the next 12 bytes.
 void patch(double *p, int64_t n, const uint8_t *&data)
 {
     const uint32_t at = take<uint32_t>(data);
     p[at % n] = take<double>(data);
-}
-
-// A value in half steps from just below 0 to just above top, from 4 bytes.
-double half_step(uint32_t code, int64_t top)
-{
-    return double(int64_t(code % uint32_t(2 * top + 5)) - 2) / 2;
 }
 
 void generated_elements(const uint8_t *data, size_t size)
@@ -289,9 +216,7 @@ void generated_elements_and_values(const uint8_t *data, size_t size, int order)
     uint32_t code = 0;
     for (size_t k = 0; k < m; ++k) {
         code = end - data >= 4 ? take<uint32_t>(data) : code * 1103515245u + 12345u;
-        const uint32_t special = code % 64;
-        ys[k] = special == 0 ? std::nan("") : special == 1 ? HUGE_VAL : special == 2 ? -HUGE_VAL
-                                                                      : half_step(code / 64, (n - 1) >> shift);
+        ys[k] = value_of_code(code, (n - 1) >> shift);
     }
     arrange(ys.get(), m, order);
     check_each(p.get(), n, ys.get(), m);
