@@ -115,17 +115,10 @@ for (n in sizes) {
 }
 results <- do.call(rbind, rows)
 method_names <- unique(results$method)
-ms <- function(o, meth, size) results$ms_per_1e6[results$order == o & results$method == meth &
-                                                 results$n == size]
 
 about <- about_run()
 threads <- if (have_dt) sprintf("; data.table with %d threads", data.table::getDTthreads()) else ""
 ns <- label_n(sizes)
-cell <- function(o, meth, size) {
-  if (meth == "max_le_each") return(fmt(ms(o, meth, size)))
-  sprintf("%s (%s×)", trimws(fmt(ms(o, meth, size))),
-          trimws(fmt(ms(o, meth, size) / ms(o, "max_le_each", size))))
-}
 took <- as.numeric(difftime(Sys.time(), started, units = "secs"))
 md <- c(sprintf(paste("ms per 10^6 values (m = %s per call, median of %d rounds), and in brackets",
                       "the time over max_le_each's; %s%s. The checks and timings took %d min %d s."),
@@ -135,7 +128,7 @@ for (o in orders)
   md <- c(md, "", paste0("**", o, " values**"), "",
           head_md("method", paste("n =", ns)),
           vapply(method_names, function(meth)
-            row_md(c(meth, vapply(sizes, function(s) cell(o, meth, s), ""))), ""))
+            row_md(c(meth, vapply(sizes, function(s) r_many_cell(results, o, meth, s), ""))), ""))
 if (length(setup))
   md <- c(md, "", sprintf("data.table makes and keys its table of x once per n, outside the timings: %s.",
                           paste(sprintf("%s ms at n = %s", trimws(fmt(1e3 * do.call(rbind, setup)$seconds)),

@@ -104,11 +104,11 @@ r_bench_markdown <- function(results) {
     "", r_bench_targets_md(results))
 }
 
-# The short table of README.md and of the Benchmarks article: the lookups
+# The short table of README.md: the lookups
 # a user compares, at four lengths, each cell the time per call in ns and,
 # but for maxLE's own row, its ratio to maxLE's time at that n (a slow
 # spell shifts a whole column).
-r_bench_short <- function(results, caption = TRUE) {
+r_bench_short <- function(results) {
   sizes <- intersect(c(10, 1e3, 1e5, 1e7), unique(results$n))
   methods <- intersect(c("maxLE", "findInterval", "findInterval, checks skipped",
                          "bsearchtools ubNumeric - 1", "maxLE, Date x", date_kernel),
@@ -125,7 +125,7 @@ r_bench_short <- function(results, caption = TRUE) {
     vapply(methods, function(m)
       row_md(c(if (m == date_kernel) paste(m, "(× maxLE, Date x)") else m,
                vapply(sizes, function(s) cell(m, s), ""), bytes(m))), ""),
-    if (caption) c("", sprintf("`bash bench/run-r.sh`; %s.", r_bench_about(results))))
+    "", sprintf("`bash bench/run-r.sh`; %s.", r_bench_about(results)))
 }
 
 # The picture: each row's time over maxLE's at each n, so that rows 1.2 or

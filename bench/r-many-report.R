@@ -1,6 +1,6 @@
 # What of the many-values benchmark (bench/bench-many.R) can be made from
 # its results alone: the targets in words, the short table of README.md
-# and of the Benchmarks article, and the picture results/r-many.png.
+# and the picture results/r-many.png.
 # bench-many.R calls these after its timings; run alone, this file makes
 # them again from results/r-many.csv, with no timing:
 #   Rscript bench/r-many-report.R
@@ -70,7 +70,7 @@ r_many_targets_md <- function(results) {
 }
 
 # The short table: every method at n = 10^3 and 10^7 in each order.
-r_many_short <- function(results, caption = TRUE) {
+r_many_short <- function(results) {
   sizes <- intersect(c(1e3, 1e7), unique(results$n))
   cols <- expand.grid(n = sizes, order = intersect(r_many_orders, results$order),
                       stringsAsFactors = FALSE)
@@ -79,8 +79,7 @@ r_many_short <- function(results, caption = TRUE) {
     vapply(unique(results$method), function(m)
       row_md(c(if (m == "max_le_each") "quorveltest::max_le_each (the header)" else m,
                mapply(function(o, s) r_many_cell(results, o, m, s), cols$order, cols$n))), ""),
-    if (caption) c("", sprintf("`bash bench/run-r.sh`; m = 10^6 values per call, %s.",
-                               r_many_about(results))))
+    "", sprintf("`bash bench/run-r.sh`; m = 10^6 values per call, %s.", r_many_about(results)))
 }
 
 # The picture: ms per 10^6 values against n, log-log, a panel per order,

@@ -98,8 +98,9 @@
   \option{-ffast-math} (with gcc 12, a shared library too) runs with the
   processor's flush-to-zero modes, and its answers are then those for
   \code{x} and values with every subnormal made zero, so that
-  \code{max_le(\{0, 4.9e-324\}, 2, 0.0)} gives 2. Where \code{x} or
-  the values hold a \code{NaN} or an infinity, such a build may answer
+  \code{max_le(\{0, 4.9e-324\}, 2, 0.0)} can give 2 (1 where the
+  compiler folds the comparison of constants). Where \code{x} or the
+  values hold a \code{NaN} or an infinity, such a build may answer
   otherwise. Every answer is still in \eqn{0, \dots, n}{0..n}, and no
   read leaves the vector.
 

@@ -48,7 +48,6 @@ if [ -n "$(findings "$log")" ]; then
     { cat "$log"; exit 1; }
 fi
 
-
 exports=$(nm -D --defined-only full/quorvel.Rcheck/quorvel/libs/quorvel.so | awk '{print $3}')
 echo "exported symbols: $exports"
 [ "$exports" = "maxLE" ]

@@ -60,10 +60,10 @@ for target in $targets; do
   grep -E 'INITED|DONE|^Done|stat::number_of_executed_units|stat::new_units_added|^longest vector' \
     "$target.log" || true
   if [ -n "${FUZZ_FORKS:-}" ]; then
-    grep -E '^#[0-9]+: cov' "$target.log" | tail -n 1
+    grep -E '^#[0-9]+: cov' "$target.log" | tail -n 1 || true
     grep -E 'INFO: exiting|INFO: fuzzed for' "$target.log" || true
     "./$target" -runs=0 "$corpus" "$(seeds "$target")" 2>&1 | grep -E '^longest vector' |
-      sed 's/^/over the corpus: /'
+      sed 's/^/over the corpus: /' || true
   fi
 done
 if [ "$status" -ne 0 ]; then

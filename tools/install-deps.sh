@@ -7,7 +7,7 @@ needed=(
   cmake g++ libgtest-dev              # native test harness
   qpdf tidy pandoc                    # R CMD check --as-cran: PDF size, HTML, NEWS.md; knits the vignette
   texlive-latex-base texlive-latex-recommended texlive-fonts-recommended  # PDF manual
-  clang-14 libclang-rt-14-dev libfuzzer-14-dev  # fuzzing
+  clang-14 libclang-rt-14-dev libfuzzer-14-dev llvm-14  # fuzzing; llvm-cov for its coverage
   clang-16 clang-19                   # the header under each clang here, -ffast-math too
   g++-aarch64-linux-gnu g++-powerpc64le-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu
   qemu-user googletest                # the harness cross-built, run under qemu

@@ -24,7 +24,7 @@ step "package linking to the C++ header" bash "$tools/check-linking-package.sh"
 step "native harness" bash "$tools/test-native.sh"
 step "native harness on aarch64, ppc64le, s390x, i686 (qemu) and clang -march=native" \
   bash "$tools/check-platforms.sh"
-step "fuzzing (${FUZZ_SECONDS:-60} s)" bash "$tools/fuzz.sh"
+step "fuzzing (two targets, ${FUZZ_SECONDS:-60} s each)" bash "$tools/fuzz.sh"
 step "R under AddressSanitizer and UBSan" bash "$tools/check-sanitizers.sh"
 step "R under valgrind memcheck" bash "$tools/check-valgrind.sh"
 step "Windows x64 DLL under Wine" bash "$tools/check-windows-dll.sh"

@@ -73,9 +73,9 @@
 //
 // -ffast-math: the build's NaN test and the tree's answers for values that
 // are not NaN stay exact on normal doubles (a -ffast-math program flushes
-// subnormals to zero, which then compare as 0); a NaN value that goes to max_le_each gets its
-// answer under those flags (see last_not_greater.h), still in 0..n. No NaN
-// or infinity is used as a constant here.
+// subnormals to zero, which then compare as 0); a NaN value that goes to
+// max_le_each gets its answer under those flags (see last_not_greater.h),
+// still in 0..n. No NaN or infinity is used as a constant here.
 //
 // Threads: a built index is only read, by any number of threads at once.
 #ifndef QUORVEL_INDEX_H
@@ -177,11 +177,12 @@ inline std::uint64_t check_of(std::uint64_t n, std::uint64_t layout)
     return (n * 0x9e3779b97f4a7c15u) ^ (layout * 0xff51afd7ed558ccdu) ^ ~magic;
 }
 
-// The nodes, 8-byte aligned, from where the header says they start: after
-// the header, plus at most align_slack bytes (8-byte steps), so that they
-// stay inside the storage whatever the word holds. The build chose the
-// offset that put them on a cache line; storage moved since (an R raw
-// vector saved and loaded) still works, only misaligned.
+// The nodes, from where the header says they start: after the header,
+// plus at most align_slack bytes (8-byte steps), so that they stay inside
+// the storage whatever the word holds. For storage at a multiple of 8 the
+// build chose the offset that puts them on a cache line; storage at
+// another address, or moved since (an R raw vector saved and loaded),
+// still works, only off the line.
 inline std::size_t nodes_offset(std::uint64_t stored)
 {
     return header_bytes + static_cast<std::size_t>(stored & align_slack);
@@ -216,10 +217,12 @@ inline int count_plain(const void *p, double y)
 }
 
 #if defined(QUORVEL_INDEX_SSE2)
-// Two doubles from any address: movupd, whatever the alignment.
+// Two doubles from any address: an unaligned load (movdqu), whatever the
+// alignment.
 inline __m128d load_pair(const unsigned char *p)
 {
-    return _mm_castsi128_pd(_mm_loadu_si128(static_cast<const __m128i *>(static_cast<const void *>(p))));
+    const void *at = p;
+    return _mm_castsi128_pd(_mm_loadu_si128(static_cast<const __m128i *>(at)));
 }
 
 // Each compare gives all ones (-1) where p[i] <= y; subtracting the masks
@@ -294,7 +297,10 @@ inline void prefetch_block(const Elements &x, Index s)
 // at line * j.
 struct Nodes {
     const unsigned char *at;
-    int count(std::int64_t j, double y) const { return count_not_greater(at + j * std::int64_t(line), y); }
+    int count(std::int64_t j, double y) const
+    {
+        return count_not_greater(at + j * std::int64_t(line), y);
+    }
     void prefetch(std::int64_t j) const { detail::prefetch(at, j * std::int64_t(line)); }
 };
 
@@ -558,12 +564,6 @@ inline void lookup_each(const Tree &tree, const Shape<Index> &shape, Elements x,
         each_not_greater(x, n, ys + run, m - run, out + run);
     groups.finish();
 }
-
-} // namespace index
-} // namespace detail
-
-namespace detail {
-namespace index {
 
 // Whether n is beyond every array's length (PTRDIFF_MAX), which the
 // index type of Len may not hold: SIZE_MAX from index_bytes, so that no

@@ -84,8 +84,9 @@
 // linked with -ffast-math (with GCC 12, a shared library too) runs with the
 // processor's flush-to-zero modes, and its answers are then those for x
 // and values with every subnormal made zero: max_le({0, 4.9e-324}, 2, 0.0)
-// gives 2. Where x or the values hold a NaN or an infinity, such a build
-// may answer otherwise. Every answer is still in 0..n, and no read leaves x.
+// can give 2 (1 where the compiler folds the comparison of constants).
+// Where x or the values hold a NaN or an infinity, such a build may answer
+// otherwise. Every answer is still in 0..n, and no read leaves x.
 //
 // Threads: none are needed. The search reads the vector and nothing else,
 // keeps no state, and may run on any number of threads at once.
