@@ -159,10 +159,12 @@ constexpr int prefetch_from = 1 << 13;
 // j where v <= y, else i (i also when either is a NaN), with no branch.
 // GCC makes the plain select a conditional move. clang (14 to 19) makes it
 // a compare and a jump, which a random search mispredicts at every other
-// probe: there, on x86, SSE2's compare gives a mask that picks j instead
-// (a loop of max_le at n = 2^10 took 0.54-0.56 of a loop of
-// std::upper_bound's time, against 1.08-1.11 with the select; AMD EPYC,
-// clang 14 and 19 -O2, 2026-12-25). clang keeps its select on ARM.
+// probe: there, on x86, SSE2's compare gives a mask that picks j instead.
+// A loop of max_le over random values then took 0.40 of a loop of
+// std::upper_bound's time at n = 2^10 and 0.73-0.75 at 2^16 + 2^16/3,
+// against 1.02-1.09 and 1.10-1.15 with the select (clang 14 and 19 at -O2,
+// bench/many_values_benchmark.cpp, AMD EPYC, 2026-12-25; GCC: 0.36-0.42
+// and 0.66-0.71). clang keeps its select (csel) on ARM.
 template <class Index>
 inline Index pick_not_greater(double v, double y, Index i, Index j)
 {
