@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the native harness twice, plainly and with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs it with ctest each time; then compiles
-# the header's templates with clang under warnings as errors, and checks the
-# answers under -ffast-math (tools/fast-math-check.sh). Builds in a
+# the header's templates with clang under warnings as errors, checks that the
+# search's second phase has no jump on the data (tools/check-branch-free.sh)
+# and the answers under -ffast-math (tools/fast-math-check.sh). Builds in a
 # temporary directory, or in QUORVEL_BUILD when that is set (and kept).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,6 +34,11 @@ for clang in clang++-14 clang++-19; do
   done
   echo "  no warning"
 done
+
+# The search's second phase picks without a jump on the data under every
+# compiler here (a jump there is mispredicted at every other probe).
+echo "the second phase without a jump on a compare (tools/check-branch-free.sh):"
+bash "$root/tools/check-branch-free.sh"
 
 # Built with -ffast-math or -ffinite-math-only, the search must still answer
 # exactly on finite data, with every compiler here.

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Checks that the search's second phase has no jump on the data under each
+# compiler here: native/branch_free.cpp compiled to assembly by g++ and by
+# clang++ 14, 16 and 19, at -O2 (R's flags), -O3 -march=native and -O2 -ffast-math, and in
+# each instantiation of climb_free no conditional jump may read the flags of
+# a floating-point compare (comisd, ucomisd) before a conditional move or a
+# set has taken them, or another instruction has set them again. clang made
+# the select a jump until the header took SSE2's compare there.
+#   bash tools/check-branch-free.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+for compiler in g++ clang++-14 clang++-16 clang++-19; do
+  for flags in "-O2" "-O3 -march=native" "-O2 -ffast-math"; do
+    # shellcheck disable=SC2086 # the flags are words
+    "$compiler" -std=c++11 $flags -S -o "$work/out.s" -I"$root/inst/include" \
+      "$root/native/branch_free.cpp"
+    verdict=$(awk '
+      /^_Z[^ \t]*climb_free[^ \t]*:/ { in_f = 1; name = $1; funcs++; next }
+      in_f && /\.cfi_endproc|^\.Lfunc_end/ { in_f = 0; flags = 0; next }
+      !in_f { next }
+      $1 ~ /^v?u?comisd$/ { flags = 1; next }
+      $1 ~ /^(v?cmov|set)/ { flags = 0; next }
+      $1 ~ /^j/ && $1 != "jmp" {
+        if (flags) { bad++; if (!(name in seen)) print "a jump on a compare in " name; seen[name] = 1 }
+        next
+      }
+      $1 ~ /^(cmp|test|and|or|xor|add|sub|inc|dec|neg|shl|shr|sar|sal)/ { flags = 0 }
+      END { if (funcs != 2) print "found " funcs + 0 " instantiations of climb_free, not 2"
+            else if (!bad) print "ok" }' "$work/out.s")
+    echo "  $compiler $flags: $verdict"
+    [ "$verdict" = ok ] || status=1
+  done
+done
+exit "$status"
