@@ -581,14 +581,16 @@ inline std::size_t bytes_for(Index n)
     return bytes > std::uint64_t(SIZE_MAX) ? SIZE_MAX : static_cast<std::size_t>(bytes);
 }
 
-// Whether the lookups use the tree, and then its layout word. The header
-// is read only once bytes holds all that index_bytes(n) asks, and the
-// magic word reads as such only on a machine of the byte order that wrote
-// it.
-template <class Index>
-inline bool usable(const void *storage, std::size_t bytes, Index n, std::uint64_t &layout)
+// Whether the lookups over n elements use the tree, and then its layout
+// word. The header is read only once bytes holds all that index_bytes(n)
+// asks, and the magic word reads as such only on a machine of the byte
+// order that wrote it.
+template <class Len>
+inline bool usable(const void *storage, std::size_t bytes, Len n, std::uint64_t &layout)
 {
-    if (n < from_length || bytes < bytes_for(n))
+    using Index = index_for<Len>;
+    if (beyond_arrays(n) || static_cast<Index>(n) < from_length ||
+        bytes < bytes_for(static_cast<Index>(n)))
         return false;
     const std::uint64_t n64 = static_cast<std::uint64_t>(n);
     layout = word(storage, 2);
@@ -648,10 +650,8 @@ inline bool index_build(const double *x, Len n, void *storage, std::size_t bytes
 template <class Len, class = detail::if_length<Len>>
 inline bool index_usable(const void *storage, std::size_t bytes, Len n)
 {
-    using Index = detail::index_for<Len>;
     std::uint64_t layout;
-    return !detail::index::beyond_arrays(n) &&
-           detail::index::usable(storage, bytes, static_cast<Index>(n), layout);
+    return detail::index::usable(storage, bytes, n, layout);
 }
 
 template <class Len, class Count, class Out, class = detail::if_length<Len>,
@@ -666,7 +666,7 @@ inline void index_max_le_each(const void *storage, std::size_t bytes, const doub
         return;
     const Index len = static_cast<Index>(n);
     std::uint64_t layout;
-    if (beyond_arrays(n) || !usable(storage, bytes, len, layout)) {
+    if (!usable(storage, bytes, n, layout)) {
         max_le_each(x, n, ys, count, out);
         return;
     }
