@@ -47,7 +47,7 @@ TEST(IndexUnderFastMath, RefusesNaNAndAnswersExactly)
             if (sorted) { // the finite values sorted, the NaN ones after them
                 std::vector<double> finite, nans;
                 for (const double y : ys)
-                    (quorvel::detail::index::is_nan(y) ? nans : finite).push_back(y);
+                    (quorvel::detail::is_nan(y) ? nans : finite).push_back(y);
                 std::sort(finite.begin(), finite.end());
                 finite.insert(finite.end(), nans.begin(), nans.end());
                 ys = finite;
@@ -55,7 +55,7 @@ TEST(IndexUnderFastMath, RefusesNaNAndAnswersExactly)
             std::vector<int> got(ys.size(), -1);
             quorvel::index_max_le_each(storage.data(), storage.size(), x.data(), n, ys.data(), ys.size(), got.data());
             for (std::size_t k = 0; k < ys.size(); ++k) {
-                if (quorvel::detail::index::is_nan(ys[k])) {
+                if (quorvel::detail::is_nan(ys[k])) {
                     ASSERT_TRUE(got[k] >= 0 && got[k] <= int(n)) << "n = " << n;
                     continue;
                 }

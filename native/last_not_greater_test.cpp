@@ -247,10 +247,9 @@ TEST(PlainPointer, AnswersLikeTheCountingSource)
 }
 
 // max_le_each, over a counting source, against one search for each value:
-// the same answers, and no read of a position that none of those searches
-// reads (a value's search reads only what its own search by max_le reads,
-// though it may read a position more than once), none outside the vector.
-// For one value, that is its own positions, at most read_bound(n) of them.
+// the same answers, no read outside the vector, and for each value at most
+// twice max_le's bound of reads (a group that meets a NaN element is
+// searched again). For one value, its own positions, at most read_bound(n).
 template <class Index = int, class Value>
 ::testing::AssertionResult each_matches(Value value, int64_t n, const std::vector<double> &ys)
 {
@@ -281,10 +280,12 @@ template <class Index = int, class Value>
         return failure("read outside the vector");
     if (m == 0 || n == 0)
         return reads.total == 0 ? ::testing::AssertionSuccess() : failure("read with nothing to do");
+    if (reads.total > 2 * int64_t(m) * read_bound(n))
+        return failure("reads over twice the bound a value") << ": " << reads.total;
     int64_t distinct = 0;
     for (int64_t j = 0; j < n; ++j) {
-        if (each_at[j] != 0 && one_by_one_at[j] == 0)
-            return failure("read of a position that no value's search reads") << ": " << j;
+        if (m == 1 && each_at[j] != 0 && one_by_one_at[j] == 0)
+            return failure("read of a position that the value's search does not read") << ": " << j;
         distinct += each_at[j] != 0;
     }
     if (m == 1 && distinct > read_bound(n))

@@ -18,17 +18,18 @@ for compiler in g++ clang++-14 clang++-16 clang++-19; do
     "$compiler" -std=c++11 $flags -S -o "$work/out.s" -I"$root/inst/include" \
       "$root/native/branch_free.cpp"
     verdict=$(awk '
-      /^_Z[^ \t]*climb_free[^ \t]*:/ { in_f = 1; name = $1; funcs++; next }
+      /^_Z[^ \t]*(climb_free|search_group|descend)[^ \t]*:/ { in_f = 1; name = $1; funcs++; next }
       in_f && /\.cfi_endproc|^\.Lfunc_end/ { in_f = 0; flags = 0; next }
       !in_f { next }
       $1 ~ /^v?u?comisd$/ { flags = 1; next }
       $1 ~ /^(v?cmov|set)/ { flags = 0; next }
+      $1 ~ /^j(n?p|pe|po)$/ { next }
       $1 ~ /^j/ && $1 != "jmp" {
         if (flags) { bad++; if (!(name in seen)) print "a jump on a compare in " name; seen[name] = 1 }
         next
       }
       $1 ~ /^(cmp|test|and|or|xor|add|sub|inc|dec|neg|shl|shr|sar|sal)/ { flags = 0 }
-      END { if (funcs != 2) print "found " funcs + 0 " instantiations of climb_free, not 2"
+      END { if (funcs != 5) print "found " funcs + 0 " instantiations, not 5"
             else if (!bad) print "ok" }' "$work/out.s")
     echo "  $compiler $flags: $verdict"
     [ "$verdict" = ok ] || status=1

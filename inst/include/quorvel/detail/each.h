@@ -1,0 +1,86 @@
+// max_le_each: each block of values to the path or to the groups. Not API:
+// see quorvel/last_not_greater.h.
+#ifndef QUORVEL_DETAIL_EACH_H
+#define QUORVEL_DETAIL_EACH_H
+
+#include <cstddef>
+
+#include "groups.h"
+#include "path.h"
+#include "tuning.h"
+
+namespace quorvel {
+namespace detail {
+
+// Whether at most a quarter of ys[from..to-1] descend from the value before.
+inline bool mostly_ascends(const double *ys, std::size_t from, std::size_t to)
+{
+    std::size_t descents = 0;
+    for (std::size_t k = from + 1; k < to; ++k)
+        descents += !(ys[k] >= ys[k - 1]);
+    return descents <= (to - from) / 4;
+}
+
+template <class Elements, class Index>
+inline bool holds_nan(Elements p, Index d)
+{
+    bool nan = false;
+    for (Index k = 0; k <= d; ++k)
+        nan |= is_nan(p[k]);
+    return nan;
+}
+
+// A block that mostly ascends follows the path; any other goes to the
+// groups, and so do the next path_rest_blocks after a block whose walks on
+// the path cost more than a third of a search each (ascending values far
+// apart, or often leaving the window).
+template <std::size_t G, class Elements, class Index, class Out>
+inline void each_in_blocks(Elements p, Index d, const double *ys, std::size_t m, Out *out)
+{
+    const double first = p[0];
+    Path<Elements, Index> path(p, d, first, m);
+    const bool nan_free = m >= std::size_t(d) && !holds_nan(p, d);
+    std::size_t resting = 0;
+    for (std::size_t k = 0; k < m; k += block_size) {
+        const std::size_t end = m - k < block_size ? m : k + block_size;
+        if (resting == 0 && mostly_ascends(ys, k, end)) {
+            if (path.take(ys, k, end, out) * 3 > (end - k) * std::size_t(path.levels))
+                resting = path_rest_blocks;
+            continue;
+        }
+        if (nan_free)
+            search_groups<G, true>(p, d, first, ys + k, end - k, out + k);
+        else
+            search_groups<G, false>(p, d, first, ys + k, end - k, out + k);
+        if (resting != 0)
+            --resting;
+    }
+}
+
+// max_le_each over any element source.
+template <class Elements, class Index, class Out>
+inline void each_not_greater(Elements p, Index n, const double *ys, std::size_t m, Out *out)
+{
+    if (n <= 0) {
+        for (std::size_t k = 0; k < m; ++k)
+            out[k] = 0;
+    } else if (m != 0) {
+        if (n - 1 < wide_group_from)
+            each_in_blocks<group_size>(p, Index(n - 1), ys, m, out);
+        else
+            each_in_blocks<wide_group_size>(p, Index(n - 1), ys, m, out);
+    }
+}
+
+// The number of values that a count of any integer type gives: none when
+// it is not positive.
+template <class Count>
+inline std::size_t value_count(Count m)
+{
+    return m > Count(0) ? static_cast<std::size_t>(m) : 0;
+}
+
+} // namespace detail
+} // namespace quorvel
+
+#endif

@@ -1,0 +1,99 @@
+// max_le_each's values out of order: searched in groups that advance in
+// lockstep. Not API: see quorvel/last_not_greater.h.
+#ifndef QUORVEL_DETAIL_GROUPS_H
+#define QUORVEL_DETAIL_GROUPS_H
+
+#include <cstddef>
+
+#include "walk.h"
+
+namespace quorvel {
+namespace detail {
+
+#if defined(__GNUC__) || defined(__clang__)
+#define QUORVEL_NOINLINE __attribute__((noinline))
+#define QUORVEL_UNROLL _Pragma("GCC unroll 32")
+#else
+#define QUORVEL_NOINLINE
+#define QUORVEL_UNROLL
+#endif
+
+// The G searches for ys[0..G-1] advance together one bit at a time, so
+// that their loads are in flight together, each by the step i = y >= p[j]
+// ? j : i with j = i | b, or i where that passes d. For numbers (no NaN in
+// x or among the values) that is climb() on any x, sorted or not: where d
+// has b it asks climb()'s question; once a search has turned, i | b stays
+// below d, as in climb()'s second phase; and where d lacks b in the first phase it
+// reads p[i], which the search stepped onto because y >= p[i], so it stays.
+// Values below p[0] and NaN values are searched as p[0] and answered 0 and
+// n at the end. An unordered probe, which only a NaN in x gives, is noted,
+// and false returned: the caller searches the group again, one by one (it
+// has read only inside x meanwhile). nan_free: x has no NaN, so there is
+// nothing to note. Out of line: inlined into the caller's loop, GCC keeps
+// less of it in registers.
+template <std::size_t G, bool nan_free, class Elements, class Index, class Out>
+QUORVEL_NOINLINE bool search_group(Elements p, Index d, double first, const double *ys,
+                                   Out *out)
+{
+    Index i[G];
+    double y[G];
+    for (std::size_t s = 0; s < G; ++s) {
+        i[s] = 0;
+        y[s] = ys[s] >= first ? ys[s] : first;
+    }
+    bool nan_met = false;
+    const Index top = top_bit(d);
+    for (Index b = top; b != 0; b >>= 1) {
+        if (d & b) { // two loops, so that each sees whether d has b as a constant
+            QUORVEL_UNROLL
+            for (std::size_t s = 0; s < G; ++s) {
+                const Index j = i[s] | b;
+                const double v = p[j];
+                nan_met |= !nan_free && unordered(y[s], v);
+                i[s] = pick_not_greater(v, y[s], i[s], j);
+            }
+        } else {
+            QUORVEL_UNROLL
+            for (std::size_t s = 0; s < G; ++s) {
+                const Index j = (i[s] | b) <= d ? (i[s] | b) : i[s];
+                const double v = p[j];
+                nan_met |= !nan_free && unordered(y[s], v);
+                i[s] = pick_not_greater(v, y[s], i[s], j);
+            }
+        }
+    }
+    for (std::size_t s = 0; s < G; ++s) {
+        const Index answer = keep_not_greater(first, ys[s], Index(i[s] + 1));
+        out[s] = static_cast<Out>(unordered(ys[s], ys[s]) ? d + 1 : answer);
+    }
+    return !nan_met;
+}
+
+// ys[from..to-1] one by one, as by last_not_greater.
+template <class Elements, class Index, class Out>
+inline void search_each(Elements p, Index d, double first, const double *ys, std::size_t from,
+                        std::size_t to, Out *out)
+{
+    for (std::size_t k = from; k < to; ++k)
+        out[k] = ys[k] < first ? Out(0) : static_cast<Out>(climb(p, d, top_bit(d), ys[k]) + 1);
+}
+
+#undef QUORVEL_NOINLINE
+#undef QUORVEL_UNROLL
+
+// ys[0..m-1] in groups of G, and the few left over one by one.
+template <std::size_t G, bool nan_free, class Elements, class Index, class Out>
+inline void search_groups(Elements p, Index d, double first, const double *ys, std::size_t m,
+                          Out *out)
+{
+    std::size_t k = 0;
+    for (; m - k >= G; k += G)
+        if (!search_group<G, nan_free>(p, d, first, ys + k, out + k))
+            search_each(p, d, first, ys, k, k + G, out);
+    search_each(p, d, first, ys, k, m, out);
+}
+
+} // namespace detail
+} // namespace quorvel
+
+#endif

@@ -1,0 +1,51 @@
+// Every tuned number of the headers, each with the measurement that set
+// it. Not API. Machine, unless said otherwise: AMD EPYC (Zen 3 class, AVX2,
+// 512 KiB of L2 a core), GCC 12.2 with R's flags (-O2 -fpic), m = 2^20
+// values, bench/many_values_benchmark.cpp.
+#ifndef QUORVEL_DETAIL_TUNING_H
+#define QUORVEL_DETAIL_TUNING_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quorvel {
+namespace detail {
+
+// max_le: from this last index on (64 KiB of doubles) the second phase
+// fetches the probe after next ahead.
+constexpr int prefetch_from = 1 << 13;
+
+// max_le_each's groups: searches in lockstep, more of them once x leaves L2.
+constexpr std::size_t group_size = 16;
+constexpr std::size_t wide_group_size = 32;
+constexpr int wide_group_from = 1 << 16; // last index
+
+// max_le_each's blocks, each to the path or the groups.
+constexpr std::size_t block_size = 256;
+constexpr std::size_t path_rest_blocks = 16;
+
+// The path: a value that leaves the window walks again from path_rewalk
+// levels above it, and counts path_miss levels more for the branch it
+// missed (path_miss_cached on a vector in the caches); the next cache
+// lines of x, up to path_fetch_windows windows ahead, are fetched.
+constexpr int path_rewalk = 2;
+constexpr std::size_t path_miss = 3;
+constexpr std::size_t path_miss_cached = 8;
+constexpr int path_fetch_windows = 16;
+
+namespace index {
+// Values that descend the tree together.
+constexpr std::size_t group = 128;
+// Shorter vectors go to max_le_each.
+constexpr std::int64_t from_length = 64;
+// The column's sample: pairs of neighbouring values; a column goes to
+// max_le_each when at least 3/4 of them ascend with at most close_per_value
+// elements of x between them.
+constexpr std::size_t sampled_pairs = 64;
+constexpr std::int64_t close_per_value = 128;
+} // namespace index
+
+} // namespace detail
+} // namespace quorvel
+
+#endif

@@ -1,0 +1,213 @@
+// One value's search down the bits of the last index, and the step that
+// the ascending path takes with it. Not API: see quorvel/last_not_greater.h.
+#ifndef QUORVEL_DETAIL_WALK_H
+#define QUORVEL_DETAIL_WALK_H
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+#include "tuning.h"
+
+#if defined(__clang__) && (defined(__SSE2__) || defined(_M_X64))
+#define QUORVEL_PICK_SSE2
+#include <emmintrin.h>
+#endif
+
+namespace quorvel {
+namespace detail {
+
+// The largest power of two not above d, or 0 for d = 0 (d >= 0). Spreading
+// the top bit downwards takes five steps for the 31 value bits of an int,
+// and a sixth for a 64-bit index.
+template <class Index>
+inline Index top_bit(Index d)
+{
+    Index t = d | (d >> 1);
+    t |= t >> 2;
+    t |= t >> 4;
+    t |= t >> 8;
+    t |= t >> 16;
+    t |= t >> (sizeof(Index) > 4 ? 32 : 0);
+    return t ^ (t >> 1);
+}
+
+// A hint that p[j] is read soon. The harness's element sources check that
+// j is inside the vector; a plain pointer, const or not, just prefetches.
+template <class Elements, class Index,
+          class = typename std::enable_if<std::is_class<Elements>::value>::type>
+inline void prefetch(const Elements &p, Index j)
+{
+    p.prefetch(j);
+}
+
+template <class T, class Index>
+inline void prefetch(const T *p, Index j)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p + j);
+#else
+    (void)p, (void)j;
+#endif
+}
+
+// NaN by its bits: exponent all ones and a fraction that is not zero. The
+// compiler may not fold this away under -ffast-math, as it may x != x.
+inline bool is_nan(double v)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (bits & 0x7fffffffffffffffu) > 0x7ff0000000000000u;
+}
+
+// Whether y or v is a NaN, in one comparison. A build that assumes no NaN
+// (-ffinite-math-only) tests nothing, and clang would warn of the test there.
+inline bool unordered(double y, double v)
+{
+#if defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
+    (void)y, (void)v;
+    return false;
+#else
+    return std::isunordered(y, v);
+#endif
+}
+
+// j where v <= y, else i (i also when either is a NaN), with no branch.
+// GCC makes the plain select a conditional move; clang (14 to 19) makes it
+// a compare and a jump, which a random search mispredicts at every other
+// probe, so there, on x86, SSE2's compare gives a mask that picks j (see
+// tuning.h for what each form took). clang keeps its select (csel) on ARM.
+template <class Index>
+inline Index pick_not_greater(double v, double y, Index i, Index j)
+{
+#if defined(QUORVEL_PICK_SSE2)
+    const __m128d not_greater = _mm_cmple_sd(_mm_set_sd(v), _mm_set_sd(y));
+    const Index mask = static_cast<Index>(_mm_cvtsi128_si32(_mm_castpd_si128(not_greater)));
+    return static_cast<Index>(i ^ ((i ^ j) & mask));
+#else
+    return y >= v ? j : i;
+#endif
+}
+
+// j where v <= y, else 0: a group's answer. GCC makes the select of an
+// answer that is then converted to a double a jump, but not this mask.
+template <class Index>
+inline Index keep_not_greater(double v, double y, Index j)
+{
+#if defined(QUORVEL_PICK_SSE2)
+    return pick_not_greater(v, y, Index(0), j);
+#else
+    return static_cast<Index>(j & -Index(y >= v));
+#endif
+}
+
+// The index type of a search over n elements of type Len: int wherever it
+// holds every length, as R's own lengths are, and 64 bits otherwise.
+template <class Len>
+using index_for = typename std::conditional<
+    (static_cast<std::uintmax_t>((std::numeric_limits<Len>::max)()) <= INT_MAX), int,
+    std::int64_t>::type;
+
+template <class Len>
+using if_length =
+    typename std::enable_if<std::is_integral<Len>::value && !std::is_same<Len, bool>::value>::type;
+
+template <class Out>
+using if_answer = typename std::enable_if<
+    (std::is_integral<Out>::value && !std::is_same<Out, bool>::value) ||
+    std::is_floating_point<Out>::value>::type;
+
+// d's bits above b: the index of a search that is still in its first phase
+// at bit b, since that phase has climbed onto every bit of d so far. A
+// search that has turned has a 0 where d has a 1.
+template <class Index>
+inline Index above(Index d, Index b)
+{
+    return d & ~(b | (b - 1));
+}
+
+// One value's search advanced by bit b from index i, exactly as climb()
+// advances it, for the path, whose values start mid-search. Where d has b,
+// it climbs when y >= p[i | b], as both phases do for numbers; only an
+// unordered pair (a NaN) tells them apart, in a branch that numbers never
+// take. Where d lacks b, a search in the first phase must not climb: it
+// reads p[i], which it has read already, and stays. least takes the
+// probe's value where the search did not climb, if it is smaller: a value
+// at least as large as that probe would have climbed there. A NaN probe in
+// the second phase stops no value, so it is not taken.
+template <class Elements, class Index>
+inline Index step(Elements p, Index b, Index above_b, bool d_has_b, double y, Index i,
+                  double &least)
+{
+    const bool first = i == above_b;
+    const Index j = (d_has_b | !first) ? (i | b) : i;
+    const double v = p[j];
+    if (unordered(y, v))
+        return (d_has_b & first) ? j : i;
+    const bool climbs = y >= v;
+    least = climbs ? least : (v < least ? v : least);
+    return climbs ? j : i;
+}
+
+// The rest of one value's search, from bit b down, at index i.
+template <class Elements, class Index>
+inline Index walk(Elements p, Index d, Index b, Index i, double y)
+{
+    double least = 0; // not needed here
+    for (; b != 0; b >>= 1)
+        i = step(p, b, above(d, b), (d & b) != 0, y, i, least);
+    return i;
+}
+
+// Second phase: i already has a 0 where d has a 1, so i | b < d for every
+// remaining bit b and no probe needs a bound test, and only the loop's end
+// is a branch on the data. On a large vector the four positions that the
+// probe after next can take, all below d too, are fetched ahead to overlap
+// their misses with this one.
+template <class Elements, class Index>
+inline Index climb_free(Elements p, Index i, Index b, double y, bool large)
+{
+    for (; b != 0; b >>= 1) {
+        const Index j = i | b;
+        const Index q = b >> 2;
+        if (large && q != 0) {
+            const Index h = b >> 1;
+            prefetch(p, i | q);
+            prefetch(p, i | h | q);
+            prefetch(p, j | q);
+            prefetch(p, j | h | q);
+        }
+        i = pick_not_greater(p[j], y, i, j);
+    }
+    return i;
+}
+
+// The search of p[0..d] for y past its test of p[0], top = top_bit(d). The
+// first phase climbs only onto bits that d has, so i | b never exceeds d;
+// its first probe greater than y hands over to the second phase. Its
+// branch is taken once a search, and the processor runs ahead of its loads
+// on the guess, which a select, each load waiting for the last, cannot.
+// The two phases ask from opposite sides (p[j] > y, then y >= p[j]), so a
+// NaN y never stops the climb and ends at d, and a NaN element is stepped
+// onto in the first phase but not in the second.
+template <class Elements, class Index>
+inline Index climb(Elements p, Index d, Index top, double y)
+{
+    Index i = 0;
+    for (Index b = top; b != 0; b >>= 1) {
+        if ((d & b) == 0)
+            continue;
+        if (p[i | b] > y)
+            return climb_free(p, i, static_cast<Index>(b >> 1), y, d >= prefetch_from);
+        i |= b;
+    }
+    return i;
+}
+
+} // namespace detail
+} // namespace quorvel
+
+#endif
