@@ -40,10 +40,9 @@ inline int count_block(const Elements &x, Index s, double y)
 }
 
 template <class Elements, class Index>
-inline void prefetch_block(const Elements &x, Index s)
+QUORVEL_HINT void prefetch_block(const Elements &x, Index s)
 {
-    for (int i = 0; i < leaf; i += keys)
-        prefetch(x, Index(s + i));
+    prefetch(x, s);
     prefetch(x, Index(s + leaf - 1));
 }
 
@@ -55,7 +54,7 @@ struct Nodes {
     {
         return count_not_greater(at + j * std::int64_t(line), y);
     }
-    void prefetch(std::int64_t j) const { detail::prefetch(at, j * std::int64_t(line)); }
+    QUORVEL_HINT void prefetch(std::int64_t j) const { detail::prefetch(at, j * std::int64_t(line)); }
 };
 
 // The 8 elements read for block b: from its start, or the last 8 of x for
@@ -96,16 +95,21 @@ QUORVEL_INDEX_NOINLINE void descend(const Tree &tree, const Shape<Index> &shape,
         j[s] = 0;
         y[s] = ys[s] < below ? ys[s] : below;
     }
-    for (int h = shape.levels; h >= 1; --h) {
+    for (int h = shape.levels; h > 1; --h) {
         const Index first = shape.first[h], last_child = Index(shape.count[h - 1] - 1);
-        const Index next = h > 1 ? shape.first[h - 1] : Index(0);
+        const Index next = shape.first[h - 1];
         for (std::size_t s = 0; s < g; ++s) {
             const Index child = Index(j[s] * fanout + tree.count(first + j[s], y[s]));
             j[s] = child < last_child ? child : last_child;
-            if (h > 1)
-                tree.prefetch(next + j[s]);
-            else
-                prefetch_block(x, block_start(shape, n, j[s]));
+            tree.prefetch(next + j[s]);
+        }
+    }
+    if (shape.levels >= 1) {
+        const Index first = shape.first[1], last_child = Index(shape.count[0] - 1);
+        for (std::size_t s = 0; s < g; ++s) {
+            const Index child = Index(j[s] * fanout + tree.count(first + j[s], y[s]));
+            j[s] = child < last_child ? child : last_child;
+            prefetch_block(x, block_start(shape, n, j[s]));
         }
     }
     for (std::size_t s = 0; s < g; ++s) {

@@ -44,15 +44,23 @@ inline void prefetch(const Elements &p, Index j)
     p.prefetch(j);
 }
 
-template <class T, class Index>
-inline void prefetch(const T *p, Index j)
-{
+// Always inlined, as is every function that only prefetches: GCC 12 takes
+// such a function for one without effects, and drops the calls to it that
+// it has not inlined yet (the index's hints for x's blocks were lost so).
 #if defined(__GNUC__) || defined(__clang__)
+#define QUORVEL_HINT inline __attribute__((always_inline))
+template <class T, class Index>
+QUORVEL_HINT void prefetch(const T *p, Index j)
+{
     __builtin_prefetch(p + j);
-#else
-    (void)p, (void)j;
-#endif
 }
+#else
+#define QUORVEL_HINT inline
+template <class T, class Index>
+inline void prefetch(const T *, Index)
+{
+}
+#endif
 
 // NaN by its bits: exponent all ones and a fraction that is not zero. The
 // compiler may not fold this away under -ffast-math, as it may x != x.
