@@ -59,6 +59,8 @@
 // intact (the bytes the build wrote unchanged) and asked for its own n;
 // through the detail layer, no element read outside x[0..n'-1], no node
 // outside the storage's bytes, and the same answers as the public call.
+// The tree from 64 elements on, as in the harness, not only where it pays.
+#define QUORVEL_INDEX_TREE_FROM 64
 #include <quorvel/index.h>
 #include "fuzz_inputs.h"
 #include "read_counter.h"

@@ -147,7 +147,7 @@ inline void lookup_each(const Tree &tree, const Shape<Index> &shape, Elements x,
                         const double *ys, std::size_t m, Out *out)
 {
     const double first = x[0], last = x[n - 1];
-    if (close_ascending(x, n, ys, m) || !(first < last)) {
+    if (n < tree_from || !(first < last) || close_ascending(x, n, ys, m)) {
         each_not_greater(x, n, ys, m, out);
         return;
     }

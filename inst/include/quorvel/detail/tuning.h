@@ -36,8 +36,14 @@ constexpr int path_fetch_windows = 16;
 namespace index {
 // Values that descend the tree together.
 constexpr std::size_t group = 128;
-// Shorter vectors go to max_le_each.
+// The storage of shorter vectors is never used.
 constexpr std::int64_t from_length = 64;
+// Shorter vectors go to max_le_each. The harness sets 64, so that its
+// short vectors exercise the tree.
+#ifndef QUORVEL_INDEX_TREE_FROM
+#define QUORVEL_INDEX_TREE_FROM 20000
+#endif
+constexpr std::int64_t tree_from = QUORVEL_INDEX_TREE_FROM;
 // The column's sample: pairs of neighbouring values; a column goes to
 // max_le_each when at least 3/4 of them ascend with at most close_per_value
 // elements of x between them.
