@@ -3,7 +3,13 @@
 // search with prefetch), where the values have ascending runs a search that
 // gallops from the previous answer, as R's findInterval() does, and the
 // prepared index of quorvel/index.h, built once for each vector (its build
-// time and storage reported on their own, with its targets).
+// time and storage reported on their own, with its targets); and, as the
+// least that any search pays per value once x is out of the caches, one
+// random read of x per value ("one_read": positions drawn in advance,
+// uniform over 0..n-1 and independent of each other and of the values, so
+// that the reads do not wait on one another), shown as the index's time over
+// it (index/one_read). Its answers are no search's, so they are checked
+// against nothing, and it is none of the loops of max_le_each's floor below.
 //
 // m = 2^20 values per call, in four orders: random; sorted; nearly sorted
 // (sorted, then 10% of the positions, chosen at random, shuffled among
@@ -18,7 +24,7 @@
 // rounds is kept. The x of a length is the same in every run (its seed is
 // n), so that a row timed again searches the same vector.
 //
-// Every method is checked against the max_le loop before any timing (and
+// Every search is checked against the max_le loop before any timing (and
 // those meant for any input, max_le_each, also on unsorted vectors and NaN,
 // where they must still give max_le's answers), and every timed call's
 // answers are compared with the max_le loop's. The galloping search is only meant for ascending x without
@@ -169,6 +175,30 @@ Search over(const double *x, int n)
     return [x, n](const double *ys, std::size_t count, int *out) { loop(x, n, ys, count, out); };
 }
 
+// One random read of x per value: out[k] = x[pos[k]] <= ys[k], with the
+// m positions drawn when it is prepared, uniform over 0..n-1, each
+// independent of the others (and of the values, the same in every order),
+// so that no read waits on another and their misses overlap as far as the
+// machine lets them. It reads the values and writes the answers as every
+// search does, and reads the positions (4 bytes per value, in order) on
+// top; its answers are no search's. Once x is out of the caches, a search
+// pays at least this for each value: its last read of x is such a read.
+Search one_read(const double *x, int n)
+{
+    const auto pos = std::make_shared<std::vector<std::uint32_t>>(m);
+    std::mt19937_64 rng(static_cast<std::uint64_t>(n) ^ 0x5eedULL);
+    std::uniform_int_distribution<std::uint32_t> any(0, static_cast<std::uint32_t>(n > 0 ? n - 1 : 0));
+    for (std::uint32_t &p : *pos)
+        p = n > 0 ? any(rng) : 0;
+    return [pos, x, n](const double *ys, std::size_t count, int *out) {
+        const std::uint32_t *p = pos->data();
+        const std::size_t c = std::min(count, pos->size());
+        if (n > 0)
+            for (std::size_t k = 0; k < c; ++k)
+                out[k] = x[p[k]] <= ys[k];
+    };
+}
+
 // The prepared index of quorvel/index.h: built from x when it is prepared,
 // in storage that the search keeps. The build is timed there (the median of
 // 3, each repeated over at least 2^14 elements, so that the clock's own
@@ -207,21 +237,25 @@ struct Method {
     bool floor;         // one of the per-value loops whose fastest is the floor of max_le_each
     bool ratio;         // the tables show max_le_each's time over this one's
     bool any_input;     // must give max_le's answers on x out of order and NaN too
+    bool answers;       // gives max_le's answers, checked before and after every timed call
     Search (*prepare)(const double *x, int n);
 };
 
 // The methods, in the order of the tables' columns; max_le_each is the
 // first, the one that all ratios are of. One more method is one more name
 // in the enum and one more line in the table.
-enum { EACH, EACH_XLEN, MAX_LE, UPPER_BOUND, BRANCHLESS, GALLOP, INDEX, METHODS };
+// The last, one_read, is no search: the tables show the index's time over
+// its own (index/one_read), and it is in no ratio of max_le_each's.
+enum { EACH, EACH_XLEN, MAX_LE, UPPER_BOUND, BRANCHLESS, GALLOP, INDEX, ONE_READ, METHODS };
 const Method methods[METHODS] = {
-    {"each", every_order, false, false, true, over<each>},
-    {"each_xlen", bit(RANDOM), false, false, true, over<each_xlen>},
-    {"max_le", every_order, true, true, false, over<max_le_loop>},
-    {"upper_bound", every_order, false, false, false, over<upper_bound_loop>},
-    {"branchless", every_order, true, true, false, over<branchless_loop>},
-    {"gallop", ascending_runs, true, true, false, over<gallop_loop>},
-    {"index", every_order, false, true, true, indexed},
+    {"each", every_order, false, false, true, true, over<each>},
+    {"each_xlen", bit(RANDOM), false, false, true, true, over<each_xlen>},
+    {"max_le", every_order, true, true, false, true, over<max_le_loop>},
+    {"upper_bound", every_order, false, false, false, true, over<upper_bound_loop>},
+    {"branchless", every_order, true, true, false, true, over<branchless_loop>},
+    {"gallop", ascending_runs, true, true, false, true, over<gallop_loop>},
+    {"index", every_order, false, true, true, true, indexed},
+    {"one_read", every_order, false, false, false, false, one_read},
 };
 
 bool timed(int order, int method) { return (methods[method].orders & bit(order)) != 0; }
@@ -299,6 +333,8 @@ bool methods_agree()
         const std::vector<std::vector<double>> orders = in_orders(ys, rng);
         std::vector<int> want(ys.size()), got(ys.size());
         for (int method = 0; method < METHODS; ++method) {
+            if (!methods[method].answers)
+                continue;
             const Search search = methods[method].prepare(x.data(), n);
             for (int order = 0; order < ORDERS; ++order) {
                 if (!timed(order, method))
@@ -395,7 +431,7 @@ Row time_row(long long n, unsigned orders, const std::vector<std::vector<double>
             search(ys[job.order].data(), m, got.data());
             const auto stop = std::chrono::steady_clock::now();
             ns[j].push_back(std::chrono::duration<double, std::nano>(stop - start).count() / m);
-            if (got != want[job.order]) {
+            if (methods[job.method].answers && got != want[job.order]) {
                 std::fprintf(stderr, "%s disagrees with the max_le loop at n = %lld (%s values)\n",
                              methods[job.method].name, n, order_names[job.order]);
                 all_agree = false;
@@ -508,7 +544,11 @@ void print_table(const std::vector<Row> &rows, int order)
     for (int method = 0; method < METHODS; ++method)
         if (methods[method].ratio && timed(order, method))
             std::printf(" %15s", ("each/" + std::string(methods[method].name)).c_str());
-    std::printf(" %15s\n", "each/min_loop");
+    std::printf(" %15s", "each/min_loop");
+    const bool over_read = timed(order, INDEX) && timed(order, ONE_READ);
+    if (over_read)
+        std::printf(" %15s", "index/one_read");
+    std::printf("\n");
     for (const Row &row : rows) {
         if (!row.has(order))
             continue;
@@ -520,7 +560,10 @@ void print_table(const std::vector<Row> &rows, int order)
         for (int method = 0; method < METHODS; ++method)
             if (methods[method].ratio && timed(order, method))
                 std::printf(" %15.3f", t[EACH] / t[method]);
-        std::printf(" %15.3f\n", t[EACH] / fastest_loop(t, order));
+        std::printf(" %15.3f", t[EACH] / fastest_loop(t, order));
+        if (over_read)
+            std::printf(" %15.3f", t[INDEX] / t[ONE_READ]);
+        std::printf("\n");
     }
 }
 

@@ -17,11 +17,12 @@ methods <- unique(d$method) # in the benchmark's order of columns
 labels <- c(each = "max_le_each", each_xlen = "max_le_each, R_xlen_t length",
             max_le = "max_le loop", upper_bound = "std::upper_bound loop",
             branchless = "branchless loop", gallop = "galloping from the last answer",
-            index = "index_max_le_each (index built once)")
+            index = "index_max_le_each (index built once)",
+            one_read = "one random read of x per value")
 cols <- c(each = "black", each_xlen = "grey55", max_le = "#D55E00", upper_bound = "#56B4E9",
-          branchless = "#009E73", gallop = "#CC79A7", index = "#0072B2")
+          branchless = "#009E73", gallop = "#CC79A7", index = "#0072B2", one_read = "grey40")
 pchs <- c(each = 19, each_xlen = 20, max_le = 1, upper_bound = 2, branchless = 5, gallop = 6,
-          index = 15)
+          index = 15, one_read = 4)
 # Methods without a style of their own here: their names, and the colours
 # and symbols not taken yet.
 others <- setdiff(methods, names(labels))
@@ -29,6 +30,8 @@ labels[others] <- others
 cols[others] <- rep_len(c("#E69F00", "#0072B2", "#F0E442", "grey40"), length(others))
 pchs[others] <- rep_len(c(15, 17, 3, 4), length(others))
 lwds <- setNames(ifelse(methods %in% c("each", "index"), 2.5, 1.5), methods)
+# the one random read is no search, but what one costs at least: dashed
+ltys <- setNames(ifelse(methods == "one_read", 2, 1), methods)
 
 type <- if (isTRUE(capabilities("cairo"))) "cairo" else getOption("bitmapType")
 # Sized for a page about 800 pixels wide: the text stays legible scaled
@@ -55,14 +58,15 @@ for (o in orders) {
   for (m in present) {
     sm <- s[s$method == m, ]
     sm <- sm[order(sm$n), ]
-    lines(sm$n, sm$ns_per_value, col = cols[m], lwd = lwds[m])
+    lines(sm$n, sm$ns_per_value, col = cols[m], lwd = lwds[m], lty = ltys[m])
     points(sm$n, sm$ns_per_value, col = cols[m], pch = pchs[m], cex = 0.6)
   }
 }
 for (empty in seq_len(4 - min(4, length(orders)))) plot.new()
 par(mar = c(0, 0, 0, 0))
 plot.new()
-legend("center", labels[methods], col = cols[methods], lwd = lwds[methods], pch = pchs[methods],
+legend("center", labels[methods], col = cols[methods], lwd = lwds[methods], lty = ltys[methods],
+       pch = pchs[methods],
        ncol = 2, bty = "n", cex = 1, pt.cex = 1.1, seg.len = 3, y.intersp = 1.2, xpd = NA)
 if (nzchar(caption))
   mtext(caption, side = 1, outer = TRUE, line = 0.4, cex = 0.75, col = "grey30")
