@@ -33,7 +33,8 @@
 // of n (a missed target never fails the run).
 //
 //   many_values_benchmark [largest n] [rounds] [--rounds=R] [--orders=ORDER,...]
-//                         [--lengths=N,...] [--only=ORDER:N,...] [--csv=PATH]
+//                         [--lengths=N,...] [--only=ORDER:N,...] [--methods=M,...]
+//                         [--csv=PATH]
 //
 // largest n (default 2^26) cuts the usual lengths above it; rounds default
 // to 7 (--rounds=R sets them too, without a largest n).
@@ -47,6 +48,9 @@
 // the targets then hold just the rows timed; a target with no row in the
 // run shows "-". After the targets, an --only= flag lists the rows that
 // missed one, so that they can be timed a second time.
+// --methods= times only these methods (their names in the tables' heads),
+// for a comparison of builds, such as bench/run-ablation.sh makes; the
+// ratios to the methods left out, and the targets on them, mean nothing.
 // --csv=PATH also writes every median as order,n,method,ns_per_value.
 #include <quorvel/index.h>
 #include <quorvel/last_not_greater.h>
@@ -66,6 +70,7 @@
 #include <numeric>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -258,7 +263,12 @@ const Method methods[METHODS] = {
     {"one_read", every_order, false, false, false, false, one_read},
 };
 
-bool timed(int order, int method) { return (methods[method].orders & bit(order)) != 0; }
+unsigned methods_asked = ~0u; // --methods=
+
+bool timed(int order, int method)
+{
+    return (methods[method].orders & bit(order)) != 0 && (methods_asked >> method & 1u) != 0;
+}
 
 // The floor at one n and order: the time of the fastest per-value loop
 // timed on that order. t: the row's ns per value for the order.
@@ -589,8 +599,8 @@ std::vector<Target> targets()
         t.push_back({std::string(order_names[order]) + ", every n: each / " + floor_loops(order) +
                          " <= 1.0",
                      order, 0, all, 1.0, FLOOR});
-    t.push_back({"random, 64 to 2^16: each / min(max_le, branchless) <= 0.75", RANDOM, 64,
-                 1LL << 16, 0.75, FLOOR});
+    t.push_back({"random, 64 to 2^16: each / min(max_le, branchless) <= 0.6", RANDOM, 64,
+                 1LL << 16, 0.6, FLOOR});
     t.push_back({"random, >= 2^22: each / max_le <= 0.25", RANDOM, 1LL << 22, all, 0.25, MAX_LE});
     t.push_back({"sorted, 8 to 2^16: each / gallop <= 0.6", SORTED, 8, 1LL << 16, 0.6, GALLOP});
     t.push_back({"sorted, above 2^16 to 2^22: each / gallop <= 0.8", SORTED, (1LL << 16) + 1,
@@ -707,7 +717,8 @@ void print_index_targets(const std::vector<Row> &rows)
     const long long all = std::numeric_limits<long long>::max();
     const IndexTarget index_targets[] = {
         {"random, >= 2^22: index / each <= 0.3", bit(RANDOM), 1LL << 22, all, 0.3, TIME},
-        {"random, 2^16 to 2^22: index / each <= 0.6", bit(RANDOM), 1LL << 16, 1LL << 22, 0.6, TIME},
+        {"random, 2^16 to below 2^22: index / each <= 0.55", bit(RANDOM), 1LL << 16,
+         (1LL << 22) - 1, 0.55, TIME},
         {"every order, every n: index / each <= 1.0", every_order, 0, all, 1.0, TIME},
         {"build, every n: ns per element <= 3", every_order, 0, all, 3.0, BUILD},
         {"storage, every n: bytes / (1.5 per element + 4 KiB) <= 1", every_order, 0, all, 1.0,
@@ -764,7 +775,8 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: many_values_benchmark [largest n, 8 to 2^31 - 1] [rounds] [--rounds=R] "
-                 "[--orders=ORDER,...] [--lengths=N,...] [--only=ORDER:N,...] [--csv=PATH]\n"
+                 "[--orders=ORDER,...] [--lengths=N,...] [--only=ORDER:N,...] [--methods=M,...] "
+                 "[--csv=PATH]\n"
                  "  ORDER: random, sorted, nearly, blocks; N: a number, 2^k, 2^k+1/3 or "
                  "1.5*2^k, or LO..HI: the usual lengths from LO to HI\n");
     return 2;
@@ -790,6 +802,18 @@ int main(int argc, char **argv)
             only_flag = argv[a] + 7;
         else if (std::strncmp(argv[a], "--rounds=", 9) == 0)
             rounds = std::atoi(argv[a] + 9);
+        else if (std::strncmp(argv[a], "--methods=", 10) == 0) {
+            methods_asked = 0;
+            std::stringstream list(argv[a] + 10);
+            for (std::string name; std::getline(list, name, ',');) {
+                int method = 0;
+                while (method < METHODS && name != methods[method].name)
+                    ++method;
+                if (method == METHODS)
+                    return usage();
+                methods_asked |= 1u << method;
+            }
+        }
         else if (argv[a][0] == '-')
             return usage();
         else if (positional++ == 0)

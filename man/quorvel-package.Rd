@@ -19,7 +19,7 @@
   The search is a header-only C++ API: nothing is linked and nothing runs
   at load. A package that uses it names quorvel in its
   \file{DESCRIPTION} file,
-  \preformatted{LinkingTo: quorvel (>= 0.7.0)}
+  \preformatted{LinkingTo: quorvel (>= 0.8.0)}
   (R checks the version when it installs the package) and includes the
   header in its C++ code:
   \preformatted{#include <quorvel/last_not_greater.h>}
@@ -120,8 +120,8 @@
   \code{QUORVEL_VERSION_PATCH} are the package's version, and
   \code{QUORVEL_VERSION} is
   \eqn{10000 \cdot major + 100 \cdot minor + patch}{10000 * major + 100 * minor + patch}
-  (700 for 0.7.0), for tests such as
-  \code{#if QUORVEL_VERSION >= 700}.
+  (800 for 0.8.0), for tests such as
+  \code{#if QUORVEL_VERSION >= 800}.
 }
 \section{The prepared index}{
   A second header, included as

@@ -347,6 +347,27 @@ TEST(ManyValues, EveryLengthAgreesWithOneSearchEach)
     }
 }
 
+// A NaN first element on short vectors, n = 1 above all, where a group of
+// searches makes no probe that would meet it: values in descending order
+// (which the groups take), sorted and random.
+TEST(ManyValues, NaNFirstElementOnShortVectors)
+{
+    std::mt19937_64 rng(21);
+    for (int64_t n = 1; n <= 40; ++n) {
+        std::vector<double> stored(n);
+        for (int64_t k = 0; k < n; ++k)
+            stored[k] = k == 0 ? std::nan("") : double(k);
+        const double *data = stored.data();
+        auto at = [data](int64_t j) { return data[j]; };
+        std::vector<double> down(600);
+        for (size_t k = 0; k < down.size(); ++k)
+            down[k] = double(n) + 1 - double(k) * (double(n) + 2) / 600;
+        ASSERT_TRUE(each_matches(at, n, down)) << "n = " << n;
+        for (const std::vector<double> &ys : columns(600, double(n), rng))
+            ASSERT_TRUE(each_matches(at, n, ys)) << "n = " << n;
+    }
+}
+
 // Long vectors past every length at which max_le_each or the search
 // changes how it works, of any contents: ascending, with ties, with NaN
 // elements, out of order.

@@ -61,21 +61,25 @@
 // Nothing but keys is stored: a node's place follows from its level and
 // its number, as a heap's does. Values are looked up in groups of 128
 // that descend one level at a time, each fetching its next node (or both
-// cache lines of its block of x) ahead, so that their misses overlap; a
-// node is searched with SSE2 where the compiler says it has it (__SSE2__:
-// GCC and clang on x86-64, not MSVC), NEON on 64-bit ARM, and plain C++
-// elsewhere or where QUORVEL_INDEX_PLAIN is defined, all with the same
-// answers. Keys are read and written with std::memcpy, so that storage of
-// any type at any address is read as bytes.
-// A short vector, and a block of values that mostly ascend close together
-// (which max_le_each's ascending path serves at a probe or two each), go
-// to max_le_each.
+// cache lines of its block of x) ahead, so that their misses overlap; with
+// no branch on the data, so that a value at or past x[n - 1], or NaN,
+// descends as the largest double below x[n - 1] does and is answered n at
+// the end. A node is searched with SSE2 on x86-64 (every compiler there
+// has it: GCC and clang say __SSE2__, MSVC _M_X64), NEON on 64-bit ARM, and
+// plain C++ elsewhere or where QUORVEL_INDEX_PLAIN is defined, all with the
+// same answers; no wider tier is built, since AVX2 gained nothing on the
+// machine measured (quorvel/detail/tuning.h). Keys are read and written
+// with std::memcpy, so that storage of any type at any address is read as
+// bytes. Vectors shorter than 20,000 elements, where max_le_each was as
+// fast, and a column whose values mostly ascend close together (decided
+// once, from 64 pairs of neighbours spread over it), which max_le_each's
+// ascending path serves at a probe or two each, go to max_le_each.
 //
 // -ffast-math: the build's NaN test and the tree's answers for values that
 // are not NaN stay exact on normal doubles (a -ffast-math program flushes
-// subnormals to zero, which then compare as 0); a NaN value that goes to
-// max_le_each gets its answer under those flags (see last_not_greater.h),
-// still in 0..n. No NaN or infinity is used as a constant here.
+// subnormals to zero, which then compare as 0); a NaN value gets its
+// answer under those flags (see last_not_greater.h), still in 0..n. No
+// NaN or infinity is used as a constant here.
 //
 // Threads: a built index is only read, by any number of threads at once.
 #ifndef QUORVEL_INDEX_H

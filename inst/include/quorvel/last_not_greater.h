@@ -2,7 +2,7 @@
 // ascending double vector that is not greater than a value, found by walking
 // down the bits of the vector's last index. R's maxLE() answers with it.
 //
-// A package uses it with `LinkingTo: quorvel (>= 0.7.0)` in its DESCRIPTION
+// A package uses it with `LinkingTo: quorvel (>= 0.8.0)` in its DESCRIPTION
 // and
 //
 //     #include <quorvel/last_not_greater.h>

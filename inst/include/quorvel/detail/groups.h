@@ -87,7 +87,8 @@ inline void search_groups(Elements p, Index d, double first, const double *ys, s
                           Out *out)
 {
     std::size_t k = 0;
-    for (; m - k >= G; k += G)
+    // A NaN p[0] goes one by one: where d = 0, no probe would note it.
+    for (; m - k >= G && !unordered(first, first); k += G)
         if (!search_group<G, nan_free>(p, d, first, ys + k, out + k))
             search_each(p, d, first, ys, k, k + G, out);
     search_each(p, d, first, ys, k, m, out);
