@@ -121,9 +121,12 @@ QUORVEL_INDEX_NOINLINE void descend(const Tree &tree, const Shape<Index> &shape,
 #undef QUORVEL_INDEX_NOINLINE
 
 // Whether the column goes to max_le_each, decided once from sampled_pairs
-// pairs of neighbouring values spread over it: when at least 3/4 of them
-// ascend with at most close_per_value elements of x between them, the
-// path follows the values at a probe or two each.
+// pairs of neighbouring values spread over it, by how many ascend with at
+// most close_per_value elements of x between them: all but one in 16, as
+// sorted values do, or, on a vector shorter than nearly_to_tree_from, 3/4
+// (nearly sorted values). Then the path follows them at a probe or two
+// each; on longer vectors, where each value out of place costs a search
+// from memory, the tree serves nearly sorted values better.
 template <class Elements, class Index>
 inline bool close_ascending(Elements x, Index n, const double *ys, std::size_t m)
 {
@@ -138,7 +141,7 @@ inline bool close_ascending(Elements x, Index n, const double *ys, std::size_t m
         if (b >= a && !(a < x[0]) && climb(x, d, top, b) - climb(x, d, top, a) <= close_per_value)
             ++close;
     }
-    return close * 4 >= pairs * 3;
+    return close * 16 >= pairs * 15 || (n < nearly_to_tree_from && close * 4 >= pairs * 3);
 }
 
 // The lookups of ys[0..m-1] over the tree.

@@ -77,7 +77,7 @@ struct Path {
     static int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
     // What a value that leaves the window costs, in levels (tuning.h).
-    std::size_t miss_cost() const { return d < prefetch_from ? path_miss_cached : path_miss; }
+    std::size_t miss_cost() const { return d < path_fetch_from ? path_miss_cached : path_miss; }
 
     // Ascending values come to the next windows soon. Their cache lines (8
     // doubles each), fetched from where the last fetch ended up to path_fetch_windows
@@ -85,7 +85,7 @@ struct Path {
     // memory would have them brought by the processor itself.
     void fetch_ahead()
     {
-        if (w < 4 || d < prefetch_from)
+        if (w < 4 || d < path_fetch_from)
             return;
         const Index ahead = Index(Index(path_fetch_windows) << w);
         const Index from = at[w] > fetched ? at[w] : fetched;

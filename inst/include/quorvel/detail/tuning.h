@@ -11,9 +11,12 @@
 namespace quorvel {
 namespace detail {
 
-// max_le: from this last index on (64 KiB of doubles) the second phase
-// fetches the probe after next ahead.
-constexpr int prefetch_from = 1 << 13;
+// max_le: from this last index on (1 MiB of doubles, twice L2) the second
+// phase fetches the probe after next ahead. Random values, max_le's loop
+// over std::upper_bound's, with it from 2^13 / from 2^17: 0.65 / 0.43 at
+// n = 2^14 + 2^14/3, 0.63 / 0.50 at 2^16, 0.67 / 0.53 at 2^16 + 2^16/3,
+// 0.68 / 0.65 at 2^18 + 2^18/3, 0.73 / 0.61 at 2^20 (best of 3 runs).
+constexpr int prefetch_from = 1 << 17;
 
 // max_le_each's groups: searches in lockstep, more of them once x leaves L2.
 constexpr std::size_t group_size = 16;
@@ -32,6 +35,9 @@ constexpr int path_rewalk = 2;
 constexpr std::size_t path_miss = 3;
 constexpr std::size_t path_miss_cached = 8;
 constexpr int path_fetch_windows = 16;
+// The path fetches ahead from this last index on, and below it counts a
+// miss as path_miss_cached levels.
+constexpr int path_fetch_from = 1 << 13;
 
 namespace index {
 // Values that descend the tree together.
@@ -45,10 +51,17 @@ constexpr std::int64_t from_length = 64;
 #endif
 constexpr std::int64_t tree_from = QUORVEL_INDEX_TREE_FROM;
 // The column's sample: pairs of neighbouring values; a column goes to
-// max_le_each when at least 3/4 of them ascend with at most close_per_value
-// elements of x between them.
+// max_le_each when 15/16 of them ascend with at most close_per_value
+// elements of x between them, or 3/4 on a vector shorter than
+// nearly_to_tree_from. Nearly sorted values, the index's time over
+// max_le_each's with this rule / with every such column to max_le_each:
+// 0.99 / 1.00 at n = 2^16 + 2^16/3, 0.84 / 1.00 at 2^17 + 2^17/3, 0.74 /
+// 0.99 at 2^18, 0.57 / 0.98 at 2^20, 0.35 / 0.97 at 2^22 + 2^22/3 (best
+// of 2 runs, 2026-12-25). Sorted values at 2^22 + 2^22/3: the tree took
+// 1.77 of max_le_each's time (bench/run-ablation.sh, "sample").
 constexpr std::size_t sampled_pairs = 64;
 constexpr std::int64_t close_per_value = 128;
+constexpr std::int64_t nearly_to_tree_from = 1 << 16;
 } // namespace index
 
 } // namespace detail
