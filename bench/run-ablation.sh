@@ -22,7 +22,7 @@ core=${ABLATION_CORE:-3}
 # name@methods@file under quorvel/@the text replaced@by what@what it is
 pieces=(
   "path@each@detail/each.h@if (resting == 0 && mostly_ascends@if (false && mostly_ascends@max_le_each's path for ascending blocks"
-  "rest@each@detail/tuning.h@path_rest_blocks = 16@path_rest_blocks = 0@groups for the blocks after a costly path block"
+  "rest@each@detail/tuning.h@path_rest_blocks = 64@path_rest_blocks = 0@groups for the blocks after a costly path block"
   "fetch@each@detail/path.h@if (w < 4 || d < path_fetch_from)@if (true)@the path's fetch of the lines ahead"
   "alone@each@detail/path.h@if (next < y || (y < lo && next >= lo)) {@if (false) {@values out of place on the path searched alone"
   "probe@each@detail/path.h@} else if (b == 1) {@} else if (false) {@one probe for a window one bit above the answer"

@@ -23,9 +23,16 @@ constexpr std::size_t group_size = 16;
 constexpr std::size_t wide_group_size = 32;
 constexpr int wide_group_from = 1 << 16; // last index
 
-// max_le_each's blocks, each to the path or the groups.
+// max_le_each's blocks, each to the path or the groups; after a block
+// whose walks on the path cost more than the groups would, the next
+// path_rest_blocks go to the groups. Values sorted in blocks of 64 (a
+// block of 256 then ascends but costs the path dear), time with 64 over
+// time with 16: 0.77-0.90 at n = 64, 2^10, 2^14 + 2^14/3, 2^16 + 2^16/3 and
+// 2^20; nearly sorted values 0.97-1.04 (best of 2 runs, 2026-12-25). With
+// none, values in blocks of 64 took 2.5-5.7 times as long
+// (bench/run-ablation.sh, "rest").
 constexpr std::size_t block_size = 256;
-constexpr std::size_t path_rest_blocks = 16;
+constexpr std::size_t path_rest_blocks = 64;
 
 // The path: a value that leaves the window walks again from path_rewalk
 // levels above it, and counts path_miss levels more for the branch it
