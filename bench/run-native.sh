@@ -24,7 +24,9 @@ bash "$here/../tools/install-deps.sh" libbenchmark-dev
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 started=$(date +%s)
-cxx="$(R CMD config CXX17) $(R CMD config CXX17STD)"
+# BENCH_CXX (a compiler with its -std= flag, say "clang++-19 -std=gnu++17")
+# builds with another compiler than R's, with R's flags.
+cxx=${BENCH_CXX:-"$(R CMD config CXX17) $(R CMD config CXX17STD)"}
 flags="$(R CMD config CXX17FLAGS) $(R CMD config CXXPICFLAGS) $(sed -n "s/^CXX_VISIBILITY = //p" "$(R RHOME)/etc/Makeconf")"
 # shellcheck disable=SC2086
 $cxx $flags -I"$here/../inst/include" "$here/search_benchmark.cpp" -o "$out/search_benchmark" \
@@ -38,7 +40,7 @@ case " $* " in
   *) "$out/search_benchmark" "$@" | tee "$out/one.log" ;;
 esac
 "$out/many_values_benchmark" "$@" --csv="$out/many.csv" | tee "$out/many.log"
-about="$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1), $($(R CMD config CXX17) --version | head -n 1), $(date -u +%F)"
+about="$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1), $(${cxx%% *} --version | head -n 1), $(date -u +%F)"
 Rscript "$here/plot-native.R" "$out/many.csv" "$out/native-many.png" "bash bench/run-native.sh; $about"
 seconds=$(( $(date +%s) - started ))
 took="$((seconds / 60)) min $((seconds % 60)) s"
