@@ -194,10 +194,9 @@ bench_readme_native_lines <- function(f, one) {
     sprintf(paste("Many random values: against the faster of the `max_le` and branchless loops at",
                   "each n, `max_le_each` takes %s of the time beyond 2^16 and %s from 64 to 2^16",
                   "(its target from 2^22, set against the `max_le` loop, is 0.25 of that loop's",
-                  "time: it took %s). Below 64 elements it is %s of the faster loop: there its",
-                  "plain loop of searches asks a probe one question, as the branchless loop does,",
-                  "but keeps the NaN rules and reads only what `max_le` reads, which the",
-                  "branchless loop does not."),
+                  "time: it took %s). Below 64 elements it is %s of the faster loop: its groups",
+                  "of searches in lockstep, whose step has no branch, gain least where a search",
+                  "takes only three to six steps."),
             f$random_large, f$random_mid, f$random_huge_maxle, f$random_small),
     sprintf(paste("Many sorted values: `max_le_each` follows the values from one answer to the",
                   "next, and takes %s of the galloping search's time over every n (the worst, %s%s):",
@@ -222,8 +221,8 @@ bench_readme_native_lines <- function(f, one) {
             f$blocks_large,
             if (is.na(f$blocks_small)) "" else
               paste0("; below 64 elements it takes ", f$blocks_small, ": the values of a block",
-                     " lie too far apart for the path to pay, so they go to the same loop of",
-                     " `max_le`'s search, after the path's first try, which costs on top"))
+                     " lie too far apart for the path to pay, so they go to the groups, after",
+                     " the path's first try, which costs on top"))
   )
   c("What the run above shows (read the ratios; the machine is shared), each range over every n",
     "of the results files:", "",

@@ -7,7 +7,7 @@
 # few lengths. The two builds take turns, twice each, on one core, and the
 # least time of each cell is kept. Prints, for each piece, the time with it
 # off over the time with it on (above 1: the piece gains), as Markdown.
-#   bash bench/run-ablation.sh             # every piece (about 25 minutes)
+#   bash bench/run-ablation.sh             # every piece (about 30 minutes)
 #   bash bench/run-ablation.sh path rest   # the pieces named
 # Builds in a temporary directory; writes nothing.
 set -euo pipefail
@@ -27,12 +27,16 @@ pieces=(
   "alone@each@detail/path.h@if (next < y || (y < lo && next >= lo)) {@if (false) {@values out of place on the path searched alone"
   "probe@each@detail/path.h@} else if (b == 1) {@} else if (false) {@one probe for a window one bit above the answer"
   "scan@each@detail/each.h@m >= std::size_t(d) && !holds_nan(p, d)@false@the scan of x for NaN, where values are many"
+  "block128@each@detail/tuning.h@block_size = 256;@block_size = 128;@blocks of 256 values, not 128"
+  "block1024@each@detail/tuning.h@block_size = 256;@block_size = 1024;@blocks of 256 values, not 1024"
   "narrow@each@detail/tuning.h@wide_group_from = 1 << 16@wide_group_from = 1 << 30@groups of 32, not 16, beyond 2^16 elements"
   "wide@each@detail/tuning.h@wide_group_from = 1 << 16@wide_group_from = 0@groups of 16, not 32, up to 2^16 elements"
   "hint@max_le@detail/walk.h@d >= prefetch_from);@false);@max_le's fetch of the probe after next"
   "clamp@index@detail/index_lookup.h@j[s] = child < last_child ? child : last_child;@j[s] = child;@the clamp of each child (reads inside forged storage)"
   "nodes@index@detail/index_lookup.h@tree.prefetch(next + j[s]);@(void)next;@the index's fetch of the next node"
   "blocks@index@detail/index_lookup.h@prefetch_block(x, block_start(shape, n, j[s]));@(void)x;@the index's fetch of x's block"
+  "igroup64@index@detail/tuning.h@group = 128;@group = 64;@groups of 128 values in the tree, not 64"
+  "igroup512@index@detail/tuning.h@group = 128;@group = 512;@groups of 128 values in the tree, not 512"
   "sample@index@detail/index_lookup.h@close_ascending(x, n, ys, m)) {@false) {@the column's sample (ascending columns to max_le_each)"
   "short@index@detail/tuning.h@#define QUORVEL_INDEX_TREE_FROM 20000@#define QUORVEL_INDEX_TREE_FROM 64@max_le_each below 20,000 elements"
 )

@@ -11,10 +11,8 @@ namespace quorvel {
 namespace detail {
 
 #if defined(__GNUC__) || defined(__clang__)
-#define QUORVEL_NOINLINE __attribute__((noinline))
 #define QUORVEL_UNROLL _Pragma("GCC unroll 32")
 #else
-#define QUORVEL_NOINLINE
 #define QUORVEL_UNROLL
 #endif
 
@@ -78,7 +76,6 @@ inline void search_each(Elements p, Index d, double first, const double *ys, std
         out[k] = ys[k] < first ? Out(0) : static_cast<Out>(climb(p, d, top_bit(d), ys[k]) + 1);
 }
 
-#undef QUORVEL_NOINLINE
 #undef QUORVEL_UNROLL
 
 // ys[0..m-1] in groups of G, and the few left over one by one.

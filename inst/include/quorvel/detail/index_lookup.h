@@ -20,13 +20,12 @@ namespace index {
 // Elements of x as the tree reads them: a block of 8 from s (s + 8 <= n),
 // and a hint that it is near, for both cache lines that it may span. A
 // plain pointer, or a class of the caller's own as for last_not_greater.
+static_assert(leaf == keys, "a leaf block is searched as a node is");
+
 template <class Index>
 inline int count_block(const double *x, Index s, double y)
 {
-    int c = 0;
-    for (int i = 0; i < leaf; i += keys)
-        c += count_not_greater(x + s + i, y);
-    return c;
+    return count_not_greater(x + s, y);
 }
 
 template <class Elements, class Index,
@@ -54,7 +53,10 @@ struct Nodes {
     {
         return count_not_greater(at + j * std::int64_t(line), y);
     }
-    QUORVEL_HINT void prefetch(std::int64_t j) const { detail::prefetch(at, j * std::int64_t(line)); }
+    QUORVEL_HINT void prefetch(std::int64_t j) const
+    {
+        detail::prefetch(at, j * std::int64_t(line));
+    }
 };
 
 // The 8 elements read for block b: from its start, or the last 8 of x for
@@ -70,12 +72,6 @@ inline Index block_start(const Shape<Index> &shape, Index n, Index b)
     return s < n - leaf ? s : Index(n - leaf);
 }
 
-#if defined(__GNUC__) || defined(__clang__)
-#define QUORVEL_INDEX_NOINLINE __attribute__((noinline))
-#else
-#define QUORVEL_INDEX_NOINLINE
-#endif
-
 // The values ys[0..g-1] descend together, one level at a time, each
 // fetching its next node ahead. Keys past x's end hold last = x[n - 1], so
 // a value below it never counts one and never passes the last child;
@@ -85,9 +81,9 @@ inline Index block_start(const Shape<Index> &shape, Index n, Index b)
 // keeps the reads inside the storage whatever its keys hold. Out of line,
 // as search_group is.
 template <class Tree, class Elements, class Index, class Out>
-QUORVEL_INDEX_NOINLINE void descend(const Tree &tree, const Shape<Index> &shape, Elements x,
-                                    Index n, double last, double below, const double *ys,
-                                    std::size_t g, Out *out)
+QUORVEL_NOINLINE void descend(const Tree &tree, const Shape<Index> &shape, Elements x,
+                              Index n, double last, double below, const double *ys,
+                              std::size_t g, Out *out)
 {
     Index j[group];
     double y[group];
@@ -118,7 +114,6 @@ QUORVEL_INDEX_NOINLINE void descend(const Tree &tree, const Shape<Index> &shape,
         out[s] = static_cast<Out>(count + Index(!(ys[s] < last)) * (n - count)); // no jump
     }
 }
-#undef QUORVEL_INDEX_NOINLINE
 
 // Whether the column goes to max_le_each, decided once from sampled_pairs
 // pairs of neighbouring values spread over it, by how many ascend with at

@@ -1,7 +1,16 @@
 // Every tuned number of the headers, each with the measurement that set
 // it. Not API. Machine, unless said otherwise: AMD EPYC (Zen 3 class, AVX2,
-// 512 KiB of L2 a core), GCC 12.2 with R's flags (-O2 -fpic), m = 2^20
-// values, bench/many_values_benchmark.cpp.
+// no AVX-512, 512 KiB of L2 a core), GCC 12.2 with R's flags (-O2 -fpic),
+// 2026-12-25, m = 2^20 values of bench/many_values_benchmark.cpp, the best
+// of 2 or 3 runs that alternate the builds compared (the machine is shared
+// and a single run may be 20% off). bench/run-ablation.sh switches each
+// piece off in turn; its table, in bench/README.md, has the rest.
+//
+// Not built: a node search with AVX2 (two compares of four keys and a
+// popcount, the whole program built with -mavx2 -mpopcnt) took 0.97-1.09 of
+// the SSE2 one's time at n = 2^16, 2^16 + 2^16/3, 2^20 and 2^22 + 2^22/3, so
+// no wider tier chosen at run time would pay here; AVX-512 could not be
+// tested on this machine, so no tier of it ships.
 #ifndef QUORVEL_DETAIL_TUNING_H
 #define QUORVEL_DETAIL_TUNING_H
 
@@ -18,10 +27,18 @@ namespace detail {
 // 0.68 / 0.65 at 2^18 + 2^18/3, 0.73 / 0.61 at 2^20 (best of 3 runs).
 constexpr int prefetch_from = 1 << 17;
 
-// max_le_each's groups: searches in lockstep, more of them once x leaves L2.
+// max_le_each's groups: searches in lockstep, more of them once x leaves L2
+// (ablation "narrow" and "wide").
 constexpr std::size_t group_size = 16;
 constexpr std::size_t wide_group_size = 32;
 constexpr int wide_group_from = 1 << 16; // last index
+
+// max_le_each first scans x for NaN where the values are at least as many
+// as x's elements (a read each at most), so that its groups need not test
+// each probe for one. Random values, time without the scan over time with
+// it: 1.48 at n = 64, 1.60 at 2^10, 1.29 at 2^14 + 2^14/3, 1.11 at 2^16
+// (best of 3 runs, 2026-12-25); values sorted in blocks of 64: 1.49, 1.60,
+// 1.34, 1.20.
 
 // max_le_each's blocks, each to the path or the groups; after a block
 // whose walks on the path cost more than the groups would, the next
@@ -37,7 +54,9 @@ constexpr std::size_t path_rest_blocks = 64;
 // The path: a value that leaves the window walks again from path_rewalk
 // levels above it, and counts path_miss levels more for the branch it
 // missed (path_miss_cached on a vector in the caches); the next cache
-// lines of x, up to path_fetch_windows windows ahead, are fetched.
+// lines of x, up to path_fetch_windows windows ahead, are fetched. These
+// four were set by sweeps in 0.4.0 whose figures were not kept; the pieces
+// that they tune are in the ablation ("fetch", "alone", "probe").
 constexpr int path_rewalk = 2;
 constexpr std::size_t path_miss = 3;
 constexpr std::size_t path_miss_cached = 8;
@@ -47,12 +66,17 @@ constexpr int path_fetch_windows = 16;
 constexpr int path_fetch_from = 1 << 13;
 
 namespace index {
-// Values that descend the tree together.
+// Values that descend the tree together (ablation "igroup64", "igroup512").
+// Each child is clamped to its level, so that forged storage is never read
+// past: without the clamp the index took 0.91-0.99 of its time on random
+// values at 2^16 to 2^20; the contract is worth that.
 constexpr std::size_t group = 128;
 // The storage of shorter vectors is never used.
 constexpr std::int64_t from_length = 64;
-// Shorter vectors go to max_le_each. The harness sets 64, so that its
-// short vectors exercise the tree.
+// Shorter vectors go to max_le_each. Random values, the tree's time / each's
+// time: 12.9 / 9.7 ns at n = 2^12, 15.5 / 11.5 at 2^13, 15.6 / 15.0 at 2^14,
+// 15.5 / 17.1 at 2^14 + 2^14/3, 16.0 / 17.9 at 2^15. The harness sets 64,
+// so that its short vectors exercise the tree.
 #ifndef QUORVEL_INDEX_TREE_FROM
 #define QUORVEL_INDEX_TREE_FROM 20000
 #endif

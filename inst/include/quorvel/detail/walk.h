@@ -47,20 +47,24 @@ inline void prefetch(const Elements &p, Index j)
 // Always inlined, as is every function that only prefetches: GCC 12 takes
 // such a function for one without effects, and drops the calls to it that
 // it has not inlined yet (the index's hints for x's blocks were lost so).
+// Out of line: the groups' loops, inlined into their callers, ran at half
+// the speed (GCC kept less of them in registers).
 #if defined(__GNUC__) || defined(__clang__)
 #define QUORVEL_HINT inline __attribute__((always_inline))
+#define QUORVEL_NOINLINE __attribute__((noinline))
+#else
+#define QUORVEL_HINT inline
+#define QUORVEL_NOINLINE
+#endif
 template <class T, class Index>
 QUORVEL_HINT void prefetch(const T *p, Index j)
 {
+#if defined(__GNUC__) || defined(__clang__)
     __builtin_prefetch(p + j);
-}
 #else
-#define QUORVEL_HINT inline
-template <class T, class Index>
-inline void prefetch(const T *, Index)
-{
-}
+    (void)p, (void)j;
 #endif
+}
 
 // NaN by its bits: exponent all ones and a fraction that is not zero. The
 // compiler may not fold this away under -ffast-math, as it may x != x.
