@@ -70,18 +70,25 @@
       together cost a probe or two each; on long vectors that path also
       fetches the memory ahead of the values. Other blocks, and ascending
       values spread too far apart to gain, are searched in groups of 16 or
-      32 that advance in lockstep, so that their reads of memory overlap,
-      or, on a vector in the caches where that timed faster (random values
-      on short vectors, short sorted runs), by a plain loop of searches.}
+      32 that advance in lockstep with no branch on the data, so that their
+      reads of memory overlap. Each step of a group asks \code{max_le}'s
+      question at \code{max_le}'s position, which gives its answer on any
+      \code{x} without \code{NaN}, sorted or not; \code{x} is scanned for
+      \code{NaN} first where the values are at least as many as its
+      elements, and otherwise a group that meets a \code{NaN} element is
+      searched again value by value.}
   }
   Ascending (non-decreasing) order is the caller's promise and is not
   checked; for a vector out of order the answer is still in
   \eqn{0, \dots, n}{0..n}. \code{max_le} reads at most
   \eqn{\lfloor\log_2(n - 1)\rfloor + 2}{floor(log2(n - 1)) + 2} elements
   (one when \eqn{n = 1}), and no read leaves the vector.
-  \code{max_le_each} reads, for each value, only positions that
-  \code{max_le} reads for it (a position may be read more than once), so
-  at most as many distinct ones, and none outside the vector.
+  \code{max_le_each} reads only inside the vector: for each value at most
+  as many positions as \code{max_le} reads (twice as many in a group that
+  met a \code{NaN} element), those of \code{max_le} but for values below
+  \code{x[0]} and \code{NaN} values, which a group searches as
+  \code{x[0]}; and, where the values are at least as many as the
+  elements, each element once for the scan.
 
   \code{NaN} follows the rules of \code{\link{maxLE}}: a \code{NaN}
   \code{y} gives \code{n}; a \code{NaN} \code{x[0]} does not by itself
@@ -188,16 +195,16 @@
   \code{x}'s own blocks of 8 elements and whose inner nodes hold 8 keys,
   one cache line each. Values descend it in groups of 128, one level at a
   time, each fetching its next node ahead, so that their reads of memory
-  overlap; a node is searched with SSE2 where the compiler says so
-  (\code{__SSE2__}: GCC and clang on x86-64, not MSVC), NEON on 64-bit ARM
-  and plain C++ elsewhere (or where \code{QUORVEL_INDEX_PLAIN} is defined),
-  with the same answers. Vectors shorter than 64
-  elements, and blocks of 256 values that mostly ascend close together,
-  go to \code{max_le_each}, which serves those as fast or faster.
+  overlap, with no branch on the data; a node is searched with SSE2 on
+  x86-64 (every compiler there has it), NEON on 64-bit ARM and plain C++
+  elsewhere (or where \code{QUORVEL_INDEX_PLAIN} is defined), with the
+  same answers. Vectors shorter than 20,000 elements, and columns whose
+  values mostly ascend close together (decided once, from a sample of 64
+  pairs of neighbours), go to \code{max_le_each}, which serves those as
+  fast or faster.
   Under \option{-ffast-math} the answers stay exact for finite normal
   values (subnormal ones may compare as zero, as above);
-  a \code{NaN} value may then get another answer in \eqn{0, \dots, n}{0..n}
-  where it goes to \code{max_le_each}.
+  a \code{NaN} value may then get another answer in \eqn{0, \dots, n}{0..n}.
 }
 \section{Examples in C++}{
   One value, in a \code{.Call} routine of one's own:

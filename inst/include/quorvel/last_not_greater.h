@@ -45,7 +45,10 @@
 //     lockstep, one bit at a time, with no branch, so that their loads are
 //     in flight together. Each such step asks max_le's question at max_le's
 //     position, which gives max_le's answer on any x without NaN, sorted or
-//     not; a group that meets a NaN element is searched again as by max_le.
+//     not. Where the values are at least as many as x's elements, x is
+//     first scanned for NaN (one read of each); otherwise each step also
+//     notes an unordered probe, and a group that meets a NaN element is
+//     searched again, value by value, as by max_le.
 //
 // Index last_not_greater(Elements p, Index d, double y)
 //     The same search over p[0..d], d = n - 1 >= 0, answering the 0-based
@@ -63,14 +66,15 @@
 //
 // Reads, for each value: p[0] once, then at most one element per bit of
 // d, all inside 1..d: at most floor(log2(n - 1)) + 2 reads for n >= 2, one
-// for n = 1, none for n = 0. max_le_each reads, for each value, only
-// positions that max_le reads for it, and p[i] again where max_le reads
-// nothing, except that values below p[0], and NaN values, are searched as
-// p[0] is, and a group that meets a NaN element reads other positions
-// before it is searched again: at most floor(log2(n - 1)) + 2 reads for
-// a value in a group (twice that where a NaN element was met), all inside
-// the vector. On long vectors both also hint, with prefetches, positions
-// that lie inside the vector. Nothing here allocates.
+// for n = 1, none for n = 0. max_le_each reads only inside x: on the path
+// and one by one, the positions that max_le reads for each value; in a
+// group, one position per bit of d, max_le's where it reads one and p[i]
+// again where it skips a bit, except that values below p[0], and NaN
+// values, are searched as p[0] is, and a group that meets a NaN element
+// is searched again; and where the values are at least as many as the
+// elements, each element once for the scan. On long vectors both also hint,
+// with prefetches, positions that lie inside the vector. Nothing here
+// allocates.
 //
 // NaN: the comparisons are ordered ones, false when either side is NaN.
 // A NaN y gives n. A NaN p[0] does not by itself give "none". A NaN element
