@@ -160,10 +160,11 @@
       pass over \code{x}, and a sparse second one for the keys.}
     \item{\code{bool quorvel::index_usable(const void *storage,
         std::size_t bytes, Len n)}}{
-      Whether \code{index_max_le_each} will use the index's tree: the
+      Whether \code{index_max_le_each} may use the index's tree: the
       \code{bytes} bytes hold a complete index of \code{n} elements, built
-      on a machine of this byte order, and \eqn{n \ge 64}{n >= 64} (shorter
-      vectors always go to \code{max_le_each}, which is as fast there).
+      on a machine of this byte order, and \eqn{n \ge 64}{n >= 64}. It uses
+      it from 20,000 elements on, for columns that do not ascend closely;
+      shorter vectors go to \code{max_le_each}, which is as fast there.
       An index saved with \code{saveRDS()} on x86-64 and read on s390x is
       refused, and the lookups still answer right, without it.}
     \item{\code{void quorvel::index_max_le_each(const void *storage,

@@ -38,10 +38,11 @@
 //     ys, m, out).
 //
 // bool index_usable(const void *storage, std::size_t bytes, Len n)
-//     Whether index_max_le_each will use the tree: the bytes hold an index
+//     Whether index_max_le_each may use the tree: the bytes hold an index
 //     built for n elements on a machine of this byte order, bytes is at
-//     least index_bytes(n), and n >= 64 (shorter vectors always go to
-//     max_le_each, which is as fast there). An index built on x86-64 or
+//     least index_bytes(n), and n >= 64. It uses it from 20,000 elements on,
+//     for columns that do not ascend closely (see the layout below); shorter
+//     vectors go to max_le_each, which is as fast there. An index built on x86-64 or
 //     ARM and read on s390x (saveRDS() and readRDS(), say) is refused, and
 //     its lookups are still right.
 //

@@ -21,14 +21,17 @@ namespace detail {
 // ? j : i with j = i | b, or i where that passes d. For numbers (no NaN in
 // x or among the values) that is climb() on any x, sorted or not: where d
 // has b it asks climb()'s question; once a search has turned, i | b stays
-// below d, as in climb()'s second phase; and where d lacks b in the first phase it
-// reads p[i], which the search stepped onto because y >= p[i], so it stays.
+// below d, as in climb()'s second phase; and where d lacks b in the first
+// phase it reads p[i], which the search stepped onto because y >= p[i], so
+// it stays.
 // Values below p[0] and NaN values are searched as p[0] and answered 0 and
 // n at the end. An unordered probe, which only a NaN in x gives, is noted,
 // and false returned: the caller searches the group again, one by one (it
 // has read only inside x meanwhile). nan_free: x has no NaN, so there is
-// nothing to note. Out of line: inlined into the caller's loop, GCC keeps
-// less of it in registers.
+// nothing to note. The lanes' loops are unrolled, so that i and y stay in
+// registers: with that and the scan for NaN, random values took 0.58 of
+// the time before at n = 64, 0.50 at 2^10, 0.80 at 2^16 + 2^16/3, of which
+// the scan alone gives 0.68 and 0.63 (tuning.h), 2026-12-25.
 template <std::size_t G, bool nan_free, class Elements, class Index, class Out>
 QUORVEL_NOINLINE bool search_group(Elements p, Index d, double first, const double *ys,
                                    Out *out)
