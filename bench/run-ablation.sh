@@ -35,8 +35,8 @@ pieces=(
   "clamp@index@detail/index_lookup.h@j[s] = child < last_child ? child : last_child;@j[s] = child;@the clamp of each child (reads inside forged storage)"
   "nodes@index@detail/index_lookup.h@tree.prefetch(next + j[s]);@(void)next;@the index's fetch of the next node"
   "blocks@index@detail/index_lookup.h@prefetch_block(x, block_start(shape, n, j[s]));@(void)x;@the index's fetch of x's block"
-  "igroup64@index@detail/tuning.h@group = 128;@group = 64;@groups of 128 values in the tree, not 64"
-  "igroup512@index@detail/tuning.h@group = 128;@group = 512;@groups of 128 values in the tree, not 512"
+  "igroup32@index@detail/tuning.h@group = 64;@group = 32;@groups of 64 values in the tree, not 32"
+  "igroup128@index@detail/tuning.h@group = 64;@group = 128;@groups of 64 values in the tree, not 128"
   "sample@index@detail/index_lookup.h@close_ascending(x, n, ys, m)) {@false) {@the column's sample (ascending columns to max_le_each)"
   "short@index@detail/tuning.h@#define QUORVEL_INDEX_TREE_FROM 20000@#define QUORVEL_INDEX_TREE_FROM 64@max_le_each below 20,000 elements"
 )

@@ -194,7 +194,7 @@
 
   How it runs: the index is a static B+ tree whose leaves are
   \code{x}'s own blocks of 8 elements and whose inner nodes hold 8 keys,
-  one cache line each. Values descend it in groups of 128, one level at a
+  one cache line each. Values descend it in groups of 64, one level at a
   time, each fetching its next node ahead, so that their reads of memory
   overlap, with no branch on the data; a node is searched with SSE2 on
   x86-64 (every compiler there has it), NEON on 64-bit ARM and plain C++

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Checks that the search's second phase has no jump on the data under each
+# Checks that the searches' inner loops have no jump on the data under each
 # compiler here: native/branch_free.cpp compiled to assembly by g++ and by
-# clang++ 14, 16 and 19, at -O2 (R's flags), -O3 -march=native and -O2 -ffast-math, and in
-# each instantiation of climb_free no conditional jump may read the flags of
-# a floating-point compare (comisd, ucomisd) before a conditional move or a
-# set has taken them, or another instruction has set them again. clang made
-# the select a jump until the header took SSE2's compare there.
+# clang++ 14, 16 and 19, at -O2 (R's flags), -O3 -march=native and -O2
+# -ffast-math. In max_le's second phase (climb_free, int and 64-bit
+# indexes), max_le_each's groups (search_group) and the index's descent
+# (descend), no conditional jump may read the flags of a floating-point
+# compare (comisd, ucomisd) before a conditional move or a set has taken
+# them, or another instruction has set them again; a jump on parity alone
+# (jp, jnp: the test for a NaN, which numbers never take) is allowed. clang
+# made max_le's select a jump until the header took SSE2's compare there,
+# and GCC made the groups' answer for values below x[0] one until it took a
+# mask.
 #   bash tools/check-branch-free.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

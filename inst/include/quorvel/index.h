@@ -60,7 +60,7 @@
 // hold 8 keys, the first elements of their 2nd to 9th children, so that
 // the number of keys not greater than a value is the child to descend to.
 // Nothing but keys is stored: a node's place follows from its level and
-// its number, as a heap's does. Values are looked up in groups of 128
+// its number, as a heap's does. Values are looked up in groups of 64
 // that descend one level at a time, each fetching its next node (or both
 // cache lines of its block of x) ahead, so that their misses overlap; with
 // no branch on the data, so that a value at or past x[n - 1], or NaN,

@@ -79,8 +79,6 @@ inline void search_each(Elements p, Index d, double first, const double *ys, std
         out[k] = ys[k] < first ? Out(0) : static_cast<Out>(climb(p, d, top_bit(d), ys[k]) + 1);
 }
 
-#undef QUORVEL_UNROLL
-
 // ys[0..m-1] in groups of G, and the few left over one by one.
 template <std::size_t G, bool nan_free, class Elements, class Index, class Out>
 inline void search_groups(Elements p, Index d, double first, const double *ys, std::size_t m,

@@ -66,11 +66,16 @@ constexpr int path_fetch_windows = 16;
 constexpr int path_fetch_from = 1 << 13;
 
 namespace index {
-// Values that descend the tree together (ablation "igroup64", "igroup512").
+// Values that descend the tree together. Random values, the time with 64
+// over the time with 128: 0.95 at n = 2^16, 0.93 at 2^16 + 2^16/3, 0.94 at
+// 2^17 + 2^17/3, 0.95 at 2^18 + 2^18/3, 0.96 at 2^20, 0.93 at 2^21 + 2^21/3
+// and 2^22 + 2^22/3 (best of 2 runs); 512 took 0.97-1.08 of 128's. The
+// fetch of the next node, made only from 2^21 elements on, gained nothing
+// clear (0.96-1.04 of the time with it at every n).
 // Each child is clamped to its level, so that forged storage is never read
 // past: without the clamp the index took 0.91-0.99 of its time on random
 // values at 2^16 to 2^20; the contract is worth that.
-constexpr std::size_t group = 128;
+constexpr std::size_t group = 64;
 // The storage of shorter vectors is never used.
 constexpr std::int64_t from_length = 64;
 // Shorter vectors go to max_le_each. Random values, the tree's time / each's
