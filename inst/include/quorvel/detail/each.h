@@ -21,15 +21,6 @@ inline bool mostly_ascends(const double *ys, std::size_t from, std::size_t to)
     return descents <= (to - from) / 4;
 }
 
-template <class Elements, class Index>
-inline bool holds_nan(Elements p, Index d)
-{
-    bool nan = false;
-    for (Index k = 0; k <= d; ++k)
-        nan |= is_nan(p[k]);
-    return nan;
-}
-
 // A block that mostly ascends follows the path; any other goes to the
 // groups, and so do the next path_rest_blocks after a block whose walks on
 // the path cost more than a third of a search each (ascending values far
@@ -39,7 +30,9 @@ inline void each_in_blocks(Elements p, Index d, const double *ys, std::size_t m,
 {
     const double first = p[0];
     Path<Elements, Index> path(p, d, first, m);
-    const bool nan_free = m >= std::size_t(d) && !holds_nan(p, d);
+    bool nan_free = m >= std::size_t(d); // and x without NaN (tuning.h)
+    for (Index k = 0; nan_free && k <= d; ++k)
+        nan_free = !is_nan(p[k]);
     std::size_t resting = 0;
     for (std::size_t k = 0; k < m; k += block_size) {
         const std::size_t end = m - k < block_size ? m : k + block_size;

@@ -197,6 +197,16 @@ inline Index climb_free(Elements p, Index i, Index b, double y, bool large)
     return i;
 }
 
+// climb_free with its fetches, out of line: inlined too, it made every
+// search slower, the many that never fetch included (max_le's loop over
+// random values took 0.77-0.94 of the time with it out of line at n = 64 to
+// 2^22 + 2^22/3, sorted ones 0.72-0.96, 2026-12-25).
+template <class Elements, class Index>
+QUORVEL_NOINLINE Index climb_fetching(Elements p, Index i, Index b, double y)
+{
+    return climb_free(p, i, b, y, true);
+}
+
 // The search of p[0..d] for y past its test of p[0], top = top_bit(d). The
 // first phase climbs only onto bits that d has, so i | b never exceeds d;
 // its first probe greater than y hands over to the second phase. Its
@@ -213,7 +223,8 @@ inline Index climb(Elements p, Index d, Index top, double y)
         if ((d & b) == 0)
             continue;
         if (p[i | b] > y)
-            return climb_free(p, i, static_cast<Index>(b >> 1), y, d >= prefetch_from);
+            return d >= prefetch_from ? climb_fetching(p, i, Index(b >> 1), y)
+                                      : climb_free(p, i, Index(b >> 1), y, false);
         i |= b;
     }
     return i;
