@@ -26,7 +26,7 @@ pieces=(
   "fetch@each@detail/path.h@if (w < 4 || d < path_fetch_from)@if (true)@the path's fetch of the lines ahead"
   "alone@each@detail/path.h@if (next < y || (y < lo && next >= lo)) {@if (false) {@values out of place on the path searched alone"
   "probe@each@detail/path.h@} else if (b == 1) {@} else if (false) {@one probe for a window one bit above the answer"
-  "scan@each@detail/each.h@bool nan_free = m >= std::size_t(d);@bool nan_free = false;@the scan of x for NaN, where values are many"
+  "scan@each@detail/each.h@bool nan_free = std::uintmax_t(m) >= std::uintmax_t(d);@bool nan_free = false;@the scan of x for NaN, where values are many"
   "block128@each@detail/tuning.h@block_size = 256;@block_size = 128;@blocks of 256 values, not 128"
   "block1024@each@detail/tuning.h@block_size = 256;@block_size = 1024;@blocks of 256 values, not 1024"
   "narrow@each@detail/tuning.h@wide_group_from = 1 << 16@wide_group_from = 1 << 30@groups of 32, not 16, beyond 2^16 elements"

@@ -4,6 +4,7 @@
 #define QUORVEL_DETAIL_EACH_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "groups.h"
 #include "path.h"
@@ -30,7 +31,7 @@ inline void each_in_blocks(Elements p, Index d, const double *ys, std::size_t m,
 {
     const double first = p[0];
     Path<Elements, Index> path(p, d, first, m);
-    bool nan_free = m >= std::size_t(d); // and x without NaN (tuning.h)
+    bool nan_free = std::uintmax_t(m) >= std::uintmax_t(d); // x without NaN (tuning.h)
     for (Index k = 0; nan_free && k <= d; ++k)
         nan_free = !is_nan(p[k]);
     std::size_t resting = 0;
