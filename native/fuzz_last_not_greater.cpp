@@ -103,8 +103,10 @@ void check(const double *p, int64_t n, double y)
 
 // max_le_each over p[0..n-1] for ys[0..m-1], through the plain pointer into
 // answers of three types and through a read counter, against max_le for each
-// value: the same answers, and no read outside the vector or of a position
-// that no value's own search reads.
+// value: the same answers, no read outside the vector, and at most twice
+// max_le's bound of reads a value (a group that meets a NaN element is
+// searched again), and n more where the values are as many as the elements
+// (the scan for NaN).
 void check_each(const double *p, int64_t n, const double *ys, size_t m)
 {
     longest = std::max(longest, n);
@@ -131,10 +133,8 @@ void check_each(const double *p, int64_t n, const double *ys, size_t m)
             as_size[k] != static_cast<size_t>(want))
             fail("max_le_each: not max_le's answer", n, ys[k], out[k]);
     }
-    bool foreign = false;
-    for (int64_t j = 0; j < n; ++j)
-        foreign |= each_at[j] != 0 && one_by_one_at[j] == 0;
-    if (each_reads.outside != 0 || foreign)
+    const int64_t most = 2 * static_cast<int64_t>(m) * read_bound(n) + n;
+    if (each_reads.outside != 0 || (n > 0 && each_reads.total > most))
         fail("max_le_each: reads", n, m > 0 ? ys[0] : 0, static_cast<int64_t>(m));
 }
 

@@ -125,9 +125,9 @@ QUORVEL_NOINLINE void descend(const Tree &tree, const Shape<Index> &shape, Eleme
 template <class Elements, class Index>
 inline bool close_ascending(Elements x, Index n, const double *ys, std::size_t m)
 {
-    const std::size_t pairs = m - 1 < sampled_pairs ? m - 1 : sampled_pairs;
-    if (pairs == 0)
+    if (m < 2)
         return false;
+    const std::size_t pairs = m - 1 < sampled_pairs ? m - 1 : sampled_pairs;
     const std::size_t stride = (m - 1) / pairs;
     const Index d = Index(n - 1), top = top_bit(d);
     std::size_t close = 0;
