@@ -2,22 +2,36 @@
 // tools/check-branch-free.sh can read the code each compiler makes of them:
 // a compare of a value with an element must pick the next index without a
 // jump (a conditional move, or a mask), whatever the compiler; only the
-// test for a NaN may jump, and numbers never take it.
+// test for a NaN may jump, and numbers never take it. Both questions and
+// both floating key types.
 #include <quorvel/index.h>
 
 #include <cstdint>
 
 using Tree = quorvel::detail::index::Nodes;
-using Shape32 = quorvel::detail::index::Shape<int>;
+using Le = quorvel::detail::not_greater;
+using Lt = quorvel::detail::less;
+template <int keys>
+using Shape32 = quorvel::detail::index::Shape<int, keys>;
 
-template int quorvel::detail::climb_free<const double *, int>(const double *, int, int, double,
-                                                              bool);
-template std::int64_t quorvel::detail::climb_free<const double *, std::int64_t>(
+template int quorvel::detail::climb_free<Le, double, const double *, int>(const double *, int,
+                                                                          int, double, bool);
+template std::int64_t quorvel::detail::climb_free<Le, double, const double *, std::int64_t>(
     const double *, std::int64_t, std::int64_t, double, bool);
-template bool quorvel::detail::search_group<16, false, const double *, int, int>(
+template int quorvel::detail::climb_free<Lt, double, const double *, int>(const double *, int,
+                                                                          int, double, bool);
+template int quorvel::detail::climb_free<Le, float, const float *, int>(const float *, int, int,
+                                                                        float, bool);
+template bool quorvel::detail::search_group<Le, 16, false, double, const double *, int, int>(
     const double *, int, double, const double *, int *);
-template bool quorvel::detail::search_group<32, true, const double *, std::int64_t, double>(
+template bool
+quorvel::detail::search_group<Le, 32, true, double, const double *, std::int64_t, double>(
     const double *, std::int64_t, double, const double *, double *);
-template void quorvel::detail::index::descend<Tree, const double *, int, int>(
-    const Tree &, const Shape32 &, const double *, int, double, double, const double *,
+template bool quorvel::detail::search_group<Lt, 16, false, float, const float *, int, int>(
+    const float *, int, float, const float *, int *);
+template void quorvel::detail::index::descend<Le, double, Tree, const double *, int, 8, int>(
+    const Tree &, const Shape32<8> &, const double *, int, double, double, const double *,
+    std::size_t, int *);
+template void quorvel::detail::index::descend<Lt, float, Tree, const float *, int, 16, int>(
+    const Tree &, const Shape32<16> &, const float *, int, float, float, const float *,
     std::size_t, int *);

@@ -379,13 +379,14 @@ struct CheckedNodes {
     {
         return j >= 0 && offset + (static_cast<uint64_t>(j) + 1) * qi::line <= bytes;
     }
-    int count(int64_t j, double y) const
+    template <class Q, class T>
+    int count(int64_t j, T y) const
     {
         if (!inside(j)) {
             ++*outside;
             return 0;
         }
-        return qi::count_not_greater(storage + offset + static_cast<size_t>(j) * qi::line, y);
+        return qi::count_keys<Q>(storage + offset + static_cast<size_t>(j) * qi::line, y);
     }
     void prefetch(int64_t j) const
     {
@@ -437,18 +438,18 @@ void through_detail(const Storage &s, const double *x, int64_t nq, const double 
 {
     using Index = quorvel::detail::index_for<Len>;
     uint64_t layout = 0;
-    if (qi::usable(s.at, s.bytes, static_cast<Index>(nq), layout) != usable)
+    if (qi::usable<double>(s.at, s.bytes, static_cast<Index>(nq), layout) != usable)
         fail("detail usable and index_usable disagree", nq, usable);
     if (!usable)
         return;
-    const qi::Shape<Index> shape(static_cast<Index>(nq), qi::shift_of(layout));
+    const qi::Shape<Index> shape(static_cast<Index>(nq), qi::shift_of(layout, 8));
     int64_t outside = 0;
     const CheckedNodes nodes{s.at, s.bytes, qi::nodes_offset(layout), &outside};
     Reads reads;
     auto at = [x](int64_t j) { return x[j]; };
     const ReadCounter<decltype(at)> counted{at, nq, &reads};
     std::unique_ptr<Out[]> answers(new Out[m]);
-    qi::lookup_each(nodes, shape, counted, static_cast<Index>(nq), ys, m, answers.get());
+    qi::lookup_each<quorvel::detail::not_greater>(nodes, shape, counted, static_cast<Index>(nq), ys, m, answers.get());
     if (outside != 0)
         fail("a node outside the storage", nq, outside);
     if (reads.outside != 0)

@@ -331,11 +331,11 @@ TEST(IndexQuery, AnyStorageReadsOnlyInsideAndAnswersInRange)
         auto at = [data](int64_t j) { return data[j]; };
         Reads reads;
         const ReadCounter<decltype(at)> counted{at, static_cast<int64_t>(n), &reads};
-        const Shape<int> shape(static_cast<int>(n), shift_of(word(noisy.data(), 2)));
+        const Shape<int> shape(static_cast<int>(n), shift_of(word(noisy.data(), 2), 8));
         const Nodes tree{noisy.data() + nodes_offset(word(noisy.data(), 2))};
         for (const std::vector<double> &ys : columns(x, 1000, rng)) {
             std::vector<int> got(ys.size(), -1);
-            lookup_each(tree, shape, counted, static_cast<int>(n), ys.data(), ys.size(), got.data());
+            lookup_each<quorvel::detail::not_greater>(tree, shape, counted, static_cast<int>(n), ys.data(), ys.size(), got.data());
             ASSERT_EQ(reads.outside, 0) << "n = " << n;
             for (const int a : got) {
                 ASSERT_TRUE(a >= 0 && a <= static_cast<int>(n));
@@ -354,6 +354,7 @@ TEST(NodeSearch, SimdCountsAsThePlainLoop)
     std::mt19937_64 rng(8);
     std::uniform_int_distribution<int> pick(0, 10);
     for (int round = 0; round < 20000; ++round) {
+        constexpr int keys = keys_of<double>();
         double node[keys];
         for (double &k : node)
             k = kinds[pick(rng)];
@@ -362,7 +363,8 @@ TEST(NodeSearch, SimdCountsAsThePlainLoop)
         double y = kinds[pick(rng)];
         if (std::isnan(y))
             y = 1.0;
-        ASSERT_EQ(count_not_greater(node, y), count_plain(node, y)) << "round " << round;
+        ASSERT_EQ(count_keys<quorvel::detail::not_greater>(node, y),
+                  count_plain<quorvel::detail::not_greater>(node, y)) << "round " << round;
     }
 }
 
@@ -374,7 +376,8 @@ struct ComputedTree {
     int64_t n;
     int64_t *outside;
 
-    int count(int64_t j, double y) const
+    template <class Q, class T>
+    int count(int64_t j, T y) const
     {
         using namespace quorvel::detail::index;
         if (j < 0 || j >= shape->nodes) {
@@ -385,8 +388,8 @@ struct ComputedTree {
         while (h > 1 && j >= shape->first[h] + shape->count[h])
             --h;
         int c = 0;
-        for (int i = 0; i < keys; ++i)
-            c += double(key_position(*shape, n, h, j - shape->first[h], i)) <= y ? 1 : 0;
+        for (int i = 0; i < shape->leaf; ++i)
+            c += Q::counts(double(key_position(*shape, n, h, j - shape->first[h], i)), y) ? 1 : 0;
         return c;
     }
 
@@ -424,7 +427,7 @@ void lengths_over_computed_elements(const std::vector<int64_t> &lengths)
     std::mt19937_64 rng(64);
     auto at = [](int64_t j) { return static_cast<double>(j); };
     for (const int64_t n : lengths) {
-        const int shift = static_cast<int>(n % leaf);
+        const int shift = static_cast<int>(n % 8);
         const Shape<int64_t> shape(n, shift);
         const Shape<Index> own(static_cast<Index>(n), shift);
         ASSERT_EQ(own.levels, shape.levels);
@@ -438,7 +441,7 @@ void lengths_over_computed_elements(const std::vector<int64_t> &lengths)
             Reads reads;
             const ReadCounter<decltype(at)> x{at, n, &reads};
             std::vector<double> got(column->size(), -1);
-            lookup_each(tree, own, x, static_cast<Index>(n), column->data(), column->size(),
+            lookup_each<quorvel::detail::not_greater>(tree, own, x, static_cast<Index>(n), column->data(), column->size(),
                         got.data());
             ASSERT_EQ(reads.outside, 0) << "n = " << n;
             ASSERT_EQ(outside, 0) << "n = " << n;

@@ -5,7 +5,7 @@
 # -ffast-math. In max_le's second phase (climb_free, int and 64-bit
 # indexes), max_le_each's groups (search_group) and the index's descent
 # (descend), no conditional jump may read the flags of a floating-point
-# compare (comisd, ucomisd) before a conditional move or a set has taken
+# compare (comisd, ucomisd, comiss, ucomiss) before a conditional move or a set has taken
 # them, or another instruction has set them again; a jump on parity alone
 # (jp, jnp: the test for a NaN, which numbers never take) is allowed. clang
 # made max_le's select a jump until the header took SSE2's compare there,
@@ -26,7 +26,7 @@ for compiler in g++ clang++-14 clang++-16 clang++-19; do
       /^_Z[^ \t]*(climb_free|search_group|descend)[^ \t]*:/ { in_f = 1; name = $1; funcs++; next }
       in_f && /\.cfi_endproc|^\.Lfunc_end/ { in_f = 0; flags = 0; next }
       !in_f { next }
-      $1 ~ /^v?u?comisd$/ { flags = 1; next }
+      $1 ~ /^v?u?comis[sd]$/ { flags = 1; next }
       $1 ~ /^(v?cmov|set)/ { flags = 0; next }
       $1 ~ /^j(n?p|pe|po)$/ { next }
       $1 ~ /^j/ && $1 != "jmp" {
@@ -34,7 +34,7 @@ for compiler in g++ clang++-14 clang++-16 clang++-19; do
         next
       }
       $1 ~ /^(cmp|test|and|or|xor|add|sub|inc|dec|neg|shl|shr|sar|sal)/ { flags = 0 }
-      END { if (funcs != 5) print "found " funcs + 0 " instantiations, not 5"
+      END { if (funcs != 9) print "found " funcs + 0 " instantiations, not 9"
             else if (!bad) print "ok" }' "$work/out.s")
     echo "  $compiler $flags: $verdict"
     [ "$verdict" = ok ] || status=1

@@ -99,40 +99,66 @@
 
 namespace quorvel {
 
-template <class Len, class = detail::if_length<Len>>
+namespace detail {
+namespace index {
+// The lookups of max_le or max_lt.
+template <class Q, class T, class Len, class Count, class Out>
+inline void lookups(const void *storage, std::size_t bytes, const T *x, Len n, const T *ys,
+                    Count m, Out *out)
+{
+    static_assert(is_key<T>::value, QUORVEL_KEY_TYPES);
+    using Index = index_for<Len>;
+    const std::size_t count = value_count(m);
+    if (count == 0)
+        return;
+    const Index len = static_cast<Index>(n);
+    std::uint64_t layout;
+    if (!usable<T>(storage, bytes, n, layout)) {
+        each_not_greater<Q>(x, len, ys, count, out);
+        return;
+    }
+    constexpr int keys = keys_of<T>();
+    const Shape<Index, keys> shape(len, shift_of(layout, keys));
+    const Nodes tree{static_cast<const unsigned char *>(storage) + nodes_offset(layout)};
+    lookup_each<Q>(tree, shape, x, len, ys, count, out);
+}
+} // namespace index
+} // namespace detail
+
+template <class T = double, class Len, class = detail::if_length<Len>>
 inline std::size_t index_bytes(Len n)
 {
+    static_assert(detail::is_key<T>::value, QUORVEL_KEY_TYPES);
     using Index = detail::index_for<Len>;
     if (detail::index::beyond_arrays(n))
         return SIZE_MAX;
-    return detail::index::bytes_for(static_cast<Index>(n));
+    return detail::index::bytes_for<T>(static_cast<Index>(n));
 }
 
-template <class Len, class = detail::if_length<Len>>
-inline bool index_build(const double *x, Len n, void *storage, std::size_t bytes)
+template <class T, class Len, class = detail::if_length<Len>>
+inline bool index_build(const T *x, Len n, void *storage, std::size_t bytes)
 {
+    static_assert(detail::is_key<T>::value, QUORVEL_KEY_TYPES);
     using namespace detail::index;
     using Index = detail::index_for<Len>;
     if (bytes >= sizeof(std::uint64_t))
         set_word(storage, 0, 0); // unusable until the end
-    if (beyond_arrays(n) || static_cast<Index>(n) < 0 || bytes < index_bytes(n))
+    if (beyond_arrays(n) || static_cast<Index>(n) < 0 || bytes < index_bytes<T>(n))
         return false;
     const Index len = static_cast<Index>(n);
     for (Index k = 0; k < len; ++k)
         if (detail::is_nan(x[k]) || (k > 0 && x[k] < x[k - 1]))
             return false;
 
-    const int shift = static_cast<int>(reinterpret_cast<std::uintptr_t>(x) / sizeof(double) % leaf);
-    const Shape<Index> shape(len, shift);
-    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(storage) + header_bytes;
-    const std::uint64_t layout = (line - address % line) % line |
-                                 static_cast<std::uint64_t>(shift) << 8;
+    constexpr int keys = keys_of<T>();
+    const std::uint64_t layout = layout_of<T>(storage, x);
+    const Shape<Index, keys> shape(len, shift_of(layout, keys));
     unsigned char *nodes = static_cast<unsigned char *>(storage) + nodes_offset(layout);
     for (int h = shape.levels; h >= 1; --h)
         for (Index j = 0; j < shape.count[h]; ++j) {
             unsigned char *node = nodes + static_cast<std::uint64_t>(shape.first[h] + j) * line;
             for (int i = 0; i < keys; ++i) {
-                const double key = x[key_position(shape, len, h, j, i)];
+                const T key = x[key_position(shape, len, h, j, i)];
                 std::memcpy(node + sizeof key * static_cast<unsigned>(i), &key, sizeof key);
             }
         }
@@ -145,32 +171,28 @@ inline bool index_build(const double *x, Len n, void *storage, std::size_t bytes
     return true;
 }
 
-template <class Len, class = detail::if_length<Len>>
+template <class T = double, class Len, class = detail::if_length<Len>>
 inline bool index_usable(const void *storage, std::size_t bytes, Len n)
 {
+    static_assert(detail::is_key<T>::value, QUORVEL_KEY_TYPES);
     std::uint64_t layout;
-    return detail::index::usable(storage, bytes, n, layout);
+    return detail::index::usable<T>(storage, bytes, n, layout);
 }
 
-template <class Len, class Count, class Out, class = detail::if_length<Len>,
+template <class T, class Len, class Count, class Out, class = detail::if_length<Len>,
           class = detail::if_length<Count>, class = detail::if_answer<Out>>
-inline void index_max_le_each(const void *storage, std::size_t bytes, const double *x, Len n,
-                              const double *ys, Count m, Out *out)
+inline void index_max_le_each(const void *storage, std::size_t bytes, const T *x, Len n,
+                              const detail::same<T> *ys, Count m, Out *out)
 {
-    using namespace detail::index;
-    using Index = detail::index_for<Len>;
-    const std::size_t count = detail::value_count(m);
-    if (count == 0)
-        return;
-    const Index len = static_cast<Index>(n);
-    std::uint64_t layout;
-    if (!usable(storage, bytes, n, layout)) {
-        max_le_each(x, n, ys, count, out);
-        return;
-    }
-    const Shape<Index> shape(len, shift_of(layout));
-    const Nodes tree{static_cast<const unsigned char *>(storage) + nodes_offset(layout)};
-    lookup_each(tree, shape, x, len, ys, count, out);
+    detail::index::lookups<detail::not_greater>(storage, bytes, x, n, ys, m, out);
+}
+
+template <class T, class Len, class Count, class Out, class = detail::if_length<Len>,
+          class = detail::if_length<Count>, class = detail::if_answer<Out>>
+inline void index_max_lt_each(const void *storage, std::size_t bytes, const T *x, Len n,
+                              const detail::same<T> *ys, Count m, Out *out)
+{
+    detail::index::lookups<detail::less>(storage, bytes, x, n, ys, m, out);
 }
 
 } // namespace quorvel

@@ -104,7 +104,7 @@
 #else
 
 #define QUORVEL_VERSION_MAJOR 0
-#define QUORVEL_VERSION_MINOR 8
+#define QUORVEL_VERSION_MINOR 9
 #define QUORVEL_VERSION_PATCH 0
 #define QUORVEL_VERSION                                                                  \
     (10000 * QUORVEL_VERSION_MAJOR + 100 * QUORVEL_VERSION_MINOR + QUORVEL_VERSION_PATCH)
@@ -112,45 +112,92 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "detail/each.h"
+#include "detail/keys.h"
 #include "detail/walk.h"
 
 namespace quorvel {
+
+namespace detail {
+// T itself, in a parameter that takes no part in deducing T: the values
+// have the keys' type, and a null pointer goes in too.
+template <class T>
+using same = typename std::enable_if<true, T>::type;
+
+template <class Elements>
+using key_of = typename std::decay<decltype(std::declval<Elements &>()[0])>::type;
+
+// max_le or max_lt of one value.
+template <class Q, class T, class Len, class Y>
+inline Len count_one(const T *x, Len n, Y y)
+{
+    static_assert(is_key<T>::value, QUORVEL_KEY_TYPES);
+    using Index = index_for<Len>;
+    const side where = side_of<T>(y);
+    if (n <= 0 || where == side::below)
+        return 0;
+    if (where == side::above)
+        return n;
+    const T v = static_cast<T>(y);
+    const Index d = static_cast<Index>(n - 1);
+    return static_cast<Len>(Q::stops(x[0], v) ? 0 : climb<Q>(x, d, top_bit(d), v) + 1);
+}
+
+template <class Q, class T, class Len, class Count, class Out>
+inline void count_each(const T *x, Len n, const T *ys, Count m, Out *out)
+{
+    static_assert(is_key<T>::value, QUORVEL_KEY_TYPES);
+    each_not_greater<Q>(x, static_cast<index_for<Len>>(n), ys, value_count(m), out);
+}
+} // namespace detail
 
 // 0-based index of the last element of p[0..d] not greater than y, or -1
 // when y is below p[0] (d >= 0). Reads p[0] once, then at most one element
 // per bit of d, all inside 1..d.
 template <class Elements, class Index>
-inline Index last_not_greater(Elements p, Index d, double y)
+inline Index last_not_greater(Elements p, Index d, detail::key_of<Elements> y)
 {
     static_assert(std::is_integral<Index>::value && std::is_signed<Index>::value,
                   "the last index is of a signed integer type");
     static_assert(sizeof(Index) <= sizeof(std::int64_t),
                   "the last index has at most 64 bits, which top_bit spreads");
+    static_assert(detail::is_key<detail::key_of<Elements>>::value, QUORVEL_KEY_TYPES);
     return y < p[0] ? Index(-1) : detail::climb(p, d, detail::top_bit(d), y);
 }
 
-// 1-based position of the last element of x[0..n-1] not greater than y, or
-// 0 when there is none (n >= 0; x is not read when n = 0).
-template <class Len, class = detail::if_length<Len>>
-inline Len max_le(const double *x, Len n, double y)
+// The number of elements of ascending x[0..n-1] not greater than y (0 when
+// n <= 0; x is not read then).
+template <class T, class Len, class Y, class = detail::if_length<Len>>
+inline Len max_le(const T *x, Len n, Y y)
 {
-    using Index = detail::index_for<Len>;
-    if (n <= 0)
-        return 0;
-    return static_cast<Len>(last_not_greater(x, static_cast<Index>(n - 1), y) + 1);
+    return detail::count_one<detail::not_greater>(x, n, y);
+}
+
+// The number of elements of ascending x[0..n-1] less than y.
+template <class T, class Len, class Y, class = detail::if_length<Len>>
+inline Len max_lt(const T *x, Len n, Y y)
+{
+    return detail::count_one<detail::less>(x, n, y);
 }
 
 // out[k] = max_le(x, n, ys[k]) for every k < m, as a value of type Out,
 // which must hold n (out must not overlap x or ys; neither x nor ys is read
 // when m <= 0, nor x when n = 0). m is of any integer type, as n is.
-template <class Len, class Count, class Out, class = detail::if_length<Len>,
+template <class T, class Len, class Count, class Out, class = detail::if_length<Len>,
           class = detail::if_length<Count>, class = detail::if_answer<Out>>
-inline void max_le_each(const double *x, Len n, const double *ys, Count m, Out *out)
+inline void max_le_each(const T *x, Len n, const detail::same<T> *ys, Count m, Out *out)
 {
-    detail::each_not_greater(x, static_cast<detail::index_for<Len>>(n), ys,
-                             detail::value_count(m), out);
+    detail::count_each<detail::not_greater>(x, n, ys, m, out);
+}
+
+// out[k] = max_lt(x, n, ys[k]) for every k < m, as max_le_each.
+template <class T, class Len, class Count, class Out, class = detail::if_length<Len>,
+          class = detail::if_length<Count>, class = detail::if_answer<Out>>
+inline void max_lt_each(const T *x, Len n, const detail::same<T> *ys, Count m, Out *out)
+{
+    detail::count_each<detail::less>(x, n, ys, m, out);
 }
 
 } // namespace quorvel

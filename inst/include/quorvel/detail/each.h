@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "groups.h"
 #include "path.h"
@@ -14,7 +15,8 @@ namespace quorvel {
 namespace detail {
 
 // Whether at most a quarter of ys[from..to-1] descend from the value before.
-inline bool mostly_ascends(const double *ys, std::size_t from, std::size_t to)
+template <class T>
+inline bool mostly_ascends(const T *ys, std::size_t from, std::size_t to)
 {
     std::size_t descents = 0;
     for (std::size_t k = from + 1; k < to; ++k)
@@ -26,14 +28,19 @@ inline bool mostly_ascends(const double *ys, std::size_t from, std::size_t to)
 // groups, and so do the next path_rest_blocks after a block whose walks on
 // the path cost more than a third of a search each (ascending values far
 // apart, or often leaving the window).
-template <std::size_t G, class Elements, class Index, class Out>
-inline void each_in_blocks(Elements p, Index d, const double *ys, std::size_t m, Out *out)
+template <class Q, std::size_t G, class T, class Elements, class Index, class Out>
+inline void each_in_blocks(Elements p, Index d, const T *ys, std::size_t m, Out *out)
 {
-    const double first = p[0];
-    Path<Elements, Index> path(p, d, first, m);
-    bool nan_free = std::uintmax_t(m) >= std::uintmax_t(d); // x without NaN (tuning.h)
-    for (Index k = 0; nan_free && k <= d; ++k)
-        nan_free = !is_nan(p[k]);
+    const T first = p[0];
+    Path<Q, T, Elements, Index> path(p, d, first, m);
+    // x without NaN: integer keys, or floating ones scanned where the
+    // values are as many as the elements (tuning.h)
+    bool nan_free = !std::is_floating_point<T>::value;
+    if (!nan_free && std::uintmax_t(m) >= std::uintmax_t(d)) {
+        nan_free = true;
+        for (Index k = 0; nan_free && k <= d; ++k)
+            nan_free = !is_nan(p[k]);
+    }
     std::size_t resting = 0;
     for (std::size_t k = 0; k < m; k += block_size) {
         const std::size_t end = m - k < block_size ? m : k + block_size;
@@ -43,26 +50,26 @@ inline void each_in_blocks(Elements p, Index d, const double *ys, std::size_t m,
             continue;
         }
         if (nan_free)
-            search_groups<G, true>(p, d, first, ys + k, end - k, out + k);
+            search_groups<Q, G, true>(p, d, first, ys + k, end - k, out + k);
         else
-            search_groups<G, false>(p, d, first, ys + k, end - k, out + k);
+            search_groups<Q, G, false>(p, d, first, ys + k, end - k, out + k);
         if (resting != 0)
             --resting;
     }
 }
 
-// max_le_each over any element source.
-template <class Elements, class Index, class Out>
-inline void each_not_greater(Elements p, Index n, const double *ys, std::size_t m, Out *out)
+// max_le_each, or max_lt_each for Q = less, over any element source.
+template <class Q = not_greater, class T, class Elements, class Index, class Out>
+inline void each_not_greater(Elements p, Index n, const T *ys, std::size_t m, Out *out)
 {
     if (n <= 0) {
         for (std::size_t k = 0; k < m; ++k)
             out[k] = 0;
     } else if (m != 0) {
         if (n - 1 < wide_group_from)
-            each_in_blocks<group_size>(p, Index(n - 1), ys, m, out);
+            each_in_blocks<Q, group_size>(p, Index(n - 1), ys, m, out);
         else
-            each_in_blocks<wide_group_size>(p, Index(n - 1), ys, m, out);
+            each_in_blocks<Q, wide_group_size>(p, Index(n - 1), ys, m, out);
     }
 }
 

@@ -17,41 +17,41 @@ namespace quorvel {
 namespace detail {
 namespace index {
 
-// Elements of x as the tree reads them: a block of 8 from s (s + 8 <= n),
-// and a hint that it is near, for both cache lines that it may span. A
-// plain pointer, or a class of the caller's own as for last_not_greater.
-static_assert(leaf == keys, "a leaf block is searched as a node is");
-
-template <class Index>
-inline int count_block(const double *x, Index s, double y)
+// Elements of x as the tree reads them: a block of a node's keys from s
+// (s + leaf <= n), and a hint that it is near, for both cache lines that it
+// may span. A plain pointer, or a class of the caller's own as for
+// last_not_greater.
+template <class Q, class T, class Index>
+inline int count_block(const T *x, Index s, T y)
 {
-    return count_not_greater(x + s, y);
+    return count_keys<Q>(x + s, y);
 }
 
-template <class Elements, class Index,
+template <class Q, class T, class Elements, class Index,
           class = typename std::enable_if<std::is_class<Elements>::value>::type>
-inline int count_block(const Elements &x, Index s, double y)
+inline int count_block(const Elements &x, Index s, T y)
 {
     int c = 0;
-    for (Index i = 0; i < leaf; ++i)
-        c += x[s + i] <= y ? 1 : 0;
+    for (Index i = 0; i < keys_of<T>(); ++i)
+        c += Q::counts(x[s + i], y) ? 1 : 0;
     return c;
 }
 
-template <class Elements, class Index>
+template <class T, class Elements, class Index>
 QUORVEL_HINT void prefetch_block(const Elements &x, Index s)
 {
     prefetch(x, s);
-    prefetch(x, Index(s + leaf - 1));
+    prefetch(x, Index(s + keys_of<T>() - 1));
 }
 
 // The inner nodes in storage, at any address: node j's keys are the line
 // at line * j.
 struct Nodes {
     const unsigned char *at;
-    int count(std::int64_t j, double y) const
+    template <class Q, class T>
+    int count(std::int64_t j, T y) const
     {
-        return count_not_greater(at + j * std::int64_t(line), y);
+        return count_keys<Q>(at + j * std::int64_t(line), y);
     }
     QUORVEL_HINT void prefetch(std::int64_t j) const
     {
@@ -59,43 +59,68 @@ struct Nodes {
     }
 };
 
-// The 8 elements read for block b: from its start, or the last 8 of x for
-// the last block when it is short, and the first 8 for block 0 (block b
-// holds the answer, and those before its start are not above the value,
-// as the key at its start was not).
-template <class Index>
-inline Index block_start(const Shape<Index> &shape, Index n, Index b)
+// The leaf elements read for block b: from its start, or the last leaf of
+// x for the last block when it is short, and the first for block 0 (block
+// b holds the answer, and those before its start count, as the key at its
+// start did).
+template <class Index, int keys>
+inline Index block_start(const Shape<Index, keys> &shape, Index n, Index b)
 {
-    // 8b - shift, below n for every block, where 8b itself may not be
-    Index s = Index((b - 1) * leaf + (leaf - shape.shift));
+    // leaf * b - shift, below n for every block, where leaf * b may not be
+    Index s = Index((b - 1) * keys + (keys - shape.shift));
     s = s > 0 ? s : Index(0);
-    return s < n - leaf ? s : Index(n - leaf);
+    return s < n - keys ? s : Index(n - keys);
+}
+
+// The key that a value at or past x's last element descends as: one that
+// no key past x's end (each holds last) counts for. For max_le the largest
+// key below last (first < last), for max_lt last itself.
+template <class T>
+inline T below_last(T last, T, std::true_type /* integer */)
+{
+    return T(last - 1);
+}
+template <class T>
+inline T below_last(T last, T first, std::false_type)
+{
+    return std::nextafter(last, first);
+}
+template <class T>
+inline T cap_of(not_greater, T last, T first)
+{
+    return below_last(last, first, std::is_integral<T>());
+}
+template <class T>
+inline T cap_of(less, T last, T)
+{
+    return last;
 }
 
 // The values ys[0..g-1] descend together, one level at a time, each
 // fetching its next node ahead. Keys past x's end hold last = x[n - 1], so
-// a value below it never counts one and never passes the last child;
-// values at or past it and NaN values, answered n at the end, descend as
-// below (the largest double below last) does meanwhile: the select is the
-// one of minsd, whose NaN gives its second operand. The clamp of each child
-// keeps the reads inside the storage whatever its keys hold. Out of line,
-// as search_group is.
-template <class Tree, class Elements, class Index, class Out>
-QUORVEL_NOINLINE void descend(const Tree &tree, const Shape<Index> &shape, Elements x,
-                              Index n, double last, double below, const double *ys,
-                              std::size_t g, Out *out)
+// a value that last stops never counts one and never passes the last
+// child; values that it does not stop and NaN values, answered n at the
+// end, descend as cap does meanwhile: the select is the one of minsd, whose
+// NaN gives its second operand. The clamp of each child keeps the reads
+// inside the storage whatever its keys hold. Out of line, as search_group
+// is.
+template <class Q, class T, class Tree, class Elements, class Index, int keys, class Out>
+QUORVEL_NOINLINE void descend(const Tree &tree, const Shape<Index, keys> &shape, Elements x,
+                              Index n, T last, T cap, const T *ys, std::size_t g, Out *out)
 {
+    constexpr int fanout = keys + 1;
     Index j[group];
-    double y[group];
+    T y[group];
     for (std::size_t s = 0; s < g; ++s) {
         j[s] = 0;
-        y[s] = ys[s] < below ? ys[s] : below;
+        y[s] = Q::stops(cap, ys[s]) ? ys[s] : cap;
     }
     for (int h = shape.levels; h > 1; --h) {
         const Index first = shape.first[h], last_child = Index(shape.count[h - 1] - 1);
         const Index next = shape.first[h - 1];
         for (std::size_t s = 0; s < g; ++s) {
-            const Index child = Index(j[s] * fanout + tree.count(first + j[s], y[s]));
+            const Index child =
+                Index(j[s] * fanout + tree.template count<Q>(first + j[s], y[s]));
             j[s] = child < last_child ? child : last_child;
             tree.prefetch(next + j[s]);
         }
@@ -103,15 +128,16 @@ QUORVEL_NOINLINE void descend(const Tree &tree, const Shape<Index> &shape, Eleme
     if (shape.levels >= 1) {
         const Index first = shape.first[1], last_child = Index(shape.count[0] - 1);
         for (std::size_t s = 0; s < g; ++s) {
-            const Index child = Index(j[s] * fanout + tree.count(first + j[s], y[s]));
+            const Index child =
+                Index(j[s] * fanout + tree.template count<Q>(first + j[s], y[s]));
             j[s] = child < last_child ? child : last_child;
-            prefetch_block(x, block_start(shape, n, j[s]));
+            prefetch_block<T>(x, block_start(shape, n, j[s]));
         }
     }
     for (std::size_t s = 0; s < g; ++s) {
         const Index at = block_start(shape, n, j[s]);
-        const Index count = Index(at + count_block(x, at, y[s]));
-        out[s] = static_cast<Out>(count + Index(!(ys[s] < last)) * (n - count)); // no jump
+        const Index count = Index(at + count_block<Q>(x, at, y[s]));
+        out[s] = static_cast<Out>(count + Index(!Q::stops(last, ys[s])) * (n - count)); // no jump
     }
 }
 
@@ -122,8 +148,8 @@ QUORVEL_NOINLINE void descend(const Tree &tree, const Shape<Index> &shape, Eleme
 // (nearly sorted values). Then the path follows them at a probe or two
 // each; on longer vectors, where each value out of place costs a search
 // from memory, the tree serves nearly sorted values better.
-template <class Elements, class Index>
-inline bool close_ascending(Elements x, Index n, const double *ys, std::size_t m)
+template <class Q, class T, class Elements, class Index>
+inline bool close_ascending(Elements x, Index n, const T *ys, std::size_t m)
 {
     if (m < 2)
         return false;
@@ -132,26 +158,28 @@ inline bool close_ascending(Elements x, Index n, const double *ys, std::size_t m
     const Index d = Index(n - 1), top = top_bit(d);
     std::size_t close = 0;
     for (std::size_t k = 0; k < pairs * stride; k += stride) {
-        const double a = ys[k], b = ys[k + 1]; // a >= x[0]: a close b is too
-        if (b >= a && !(a < x[0]) && climb(x, d, top, b) - climb(x, d, top, a) <= close_per_value)
+        const T a = ys[k], b = ys[k + 1]; // x[0] does not stop a: nor b then
+        if (b >= a && !Q::stops(x[0], a) &&
+            climb<Q>(x, d, top, b) - climb<Q>(x, d, top, a) <= close_per_value)
             ++close;
     }
     return close * 16 >= pairs * 15 || (n < nearly_to_tree_from && close * 4 >= pairs * 3);
 }
 
 // The lookups of ys[0..m-1] over the tree.
-template <class Tree, class Elements, class Index, class Out>
-inline void lookup_each(const Tree &tree, const Shape<Index> &shape, Elements x, Index n,
-                        const double *ys, std::size_t m, Out *out)
+template <class Q, class T, class Tree, class Elements, class Index, int keys, class Out>
+inline void lookup_each(const Tree &tree, const Shape<Index, keys> &shape, Elements x, Index n,
+                        const T *ys, std::size_t m, Out *out)
 {
-    const double first = x[0], last = x[n - 1];
-    if (n < tree_from || !(first < last) || close_ascending(x, n, ys, m)) {
-        each_not_greater(x, n, ys, m, out);
+    const T first = x[0], last = x[n - 1];
+    if (n < tree_from || !(first < last) || close_ascending<Q>(x, n, ys, m)) {
+        each_not_greater<Q>(x, n, ys, m, out);
         return;
     }
+    const T cap = cap_of(Q(), last, first);
     for (std::size_t k = 0; k < m; k += group) {
         const std::size_t g = m - k < group ? m - k : group;
-        descend(tree, shape, x, n, last, std::nextafter(last, first), ys + k, g, out + k);
+        descend<Q>(tree, shape, x, n, last, cap, ys + k, g, out + k);
     }
 }
 

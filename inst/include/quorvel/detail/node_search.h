@@ -1,10 +1,13 @@
 // The index's node search, in tiers with the same answers: how many of a
-// node's 8 keys are not greater than a value. Not API: see quorvel/index.h.
+// node's keys (one cache line: 8 of 8 bytes or 16 of 4) count for a value.
+// Not API: see quorvel/index.h.
 #ifndef QUORVEL_DETAIL_NODE_SEARCH_H
 #define QUORVEL_DETAIL_NODE_SEARCH_H
 
 #include <cstdint>
 #include <cstring>
+
+#include "keys.h"
 
 #if defined(QUORVEL_INDEX_PLAIN)
 #elif defined(__SSE2__) || defined(_M_X64)
@@ -19,63 +22,225 @@ namespace quorvel {
 namespace detail {
 namespace index {
 
-constexpr int keys = 8; // keys in a node, 64 bytes: one cache line
+constexpr int line_bytes = 64;
 
-// The plain form, which the others must equal: for y not NaN, 0..8 whatever
-// the keys hold. p may lie at any address.
-inline int count_plain(const void *p, double y)
+// Keys in a node of keys of type T: one cache line.
+template <class T>
+constexpr int keys_of()
 {
-    double k[keys];
+    return line_bytes / int(sizeof(T));
+}
+
+// The plain form, which the others must equal: for y not NaN, 0..keys
+// whatever the keys hold. p may lie at any address.
+template <class Q, class T>
+inline int count_plain(const void *p, T y)
+{
+    T k[keys_of<T>()];
     std::memcpy(k, p, sizeof k);
     int c = 0;
-    for (int i = 0; i < keys; ++i)
-        c += k[i] <= y ? 1 : 0;
+    for (int i = 0; i < keys_of<T>(); ++i)
+        c += Q::counts(k[i], y) ? 1 : 0;
     return c;
 }
 
 #if defined(QUORVEL_INDEX_SSE2)
-// Two doubles from any address: an unaligned load (movdqu).
-inline __m128d load_pair(const unsigned char *p)
+// 16 bytes from any address: an unaligned load (movdqu).
+inline __m128i load16(const unsigned char *p)
 {
     const void *at = p;
-    return _mm_castsi128_pd(_mm_loadu_si128(static_cast<const __m128i *>(at)));
+    return _mm_loadu_si128(static_cast<const __m128i *>(at));
 }
 
-// Each compare gives all ones (-1) where p[i] <= y; subtracting the masks
-// counts them in two 64-bit lanes.
-inline int count_not_greater(const void *at, double y)
+// Each lane all ones (-1) where the key counts for y. Integer keys: SSE2
+// compares signed integers for "greater" only, so unsigned ones are moved
+// by their top bit first, int64's compare is made of 32-bit ones, and
+// "not greater" is the complement of "greater".
+inline __m128i counted(not_greater, __m128i k, double y)
+{
+    return _mm_castpd_si128(_mm_cmple_pd(_mm_castsi128_pd(k), _mm_set1_pd(y)));
+}
+inline __m128i counted(less, __m128i k, double y)
+{
+    return _mm_castpd_si128(_mm_cmplt_pd(_mm_castsi128_pd(k), _mm_set1_pd(y)));
+}
+inline __m128i counted(not_greater, __m128i k, float y)
+{
+    return _mm_castps_si128(_mm_cmple_ps(_mm_castsi128_ps(k), _mm_set1_ps(y)));
+}
+inline __m128i counted(less, __m128i k, float y)
+{
+    return _mm_castps_si128(_mm_cmplt_ps(_mm_castsi128_ps(k), _mm_set1_ps(y)));
+}
+
+inline __m128i greater32(__m128i a, __m128i b)
+{
+    return _mm_cmpgt_epi32(a, b);
+}
+
+// a > b in each 64-bit lane: by the high halves where they differ, else by
+// the borrow of b - a, which is the unsigned order of the low halves.
+inline __m128i greater64(__m128i a, __m128i b)
+{
+    __m128i r = _mm_and_si128(_mm_cmpeq_epi32(a, b), _mm_sub_epi64(b, a));
+    r = _mm_or_si128(r, _mm_cmpgt_epi32(a, b));
+    return _mm_shuffle_epi32(r, 0xf5); // each lane's high half into both halves
+}
+
+inline __m128i counted_integers(not_greater, __m128i k, __m128i y, bool wide)
+{
+    const __m128i greater = wide ? greater64(k, y) : greater32(k, y);
+    return _mm_xor_si128(greater, _mm_set1_epi32(-1));
+}
+inline __m128i counted_integers(less, __m128i k, __m128i y, bool wide)
+{
+    return wide ? greater64(y, k) : greater32(y, k);
+}
+
+inline __m128i lanes_of(std::int32_t y)
+{
+    return _mm_set1_epi32(y);
+}
+inline __m128i lanes_of(std::uint32_t y)
+{
+    return _mm_set1_epi32(static_cast<int>(y ^ 0x80000000u));
+}
+inline __m128i lanes_of(std::int64_t y)
+{
+    return _mm_set1_epi64x(y);
+}
+inline __m128i lanes_of(std::uint64_t y)
+{
+    return _mm_set1_epi64x(static_cast<long long>(y ^ 0x8000000000000000u));
+}
+
+// The bias that moves unsigned keys into the signed order.
+template <class T>
+inline __m128i bias_of()
+{
+    return std::is_same<T, std::uint32_t>::value ? _mm_set1_epi32(INT32_MIN)
+           : std::is_same<T, std::uint64_t>::value
+               ? _mm_set1_epi64x(INT64_MIN)
+               : _mm_setzero_si128();
+}
+
+template <class Q, class T>
+inline __m128i counted(Q q, __m128i k, T y, std::true_type /* integer */)
+{
+    return counted_integers(q, _mm_xor_si128(k, bias_of<T>()), lanes_of(y), sizeof(T) == 8);
+}
+
+template <class Q, class T>
+inline __m128i counted(Q q, __m128i k, T y, std::false_type)
+{
+    return counted(q, k, y);
+}
+
+// The four 16-byte parts' masks summed lane by lane, then the lanes: minus
+// the number of keys that count.
+template <class Q, class T>
+inline int count_keys(const void *at, T y)
 {
     const unsigned char *p = static_cast<const unsigned char *>(at);
-    const __m128d v = _mm_set1_pd(y);
-    __m128i c = _mm_castpd_si128(_mm_cmple_pd(load_pair(p), v));
-    c = _mm_add_epi64(c, _mm_castpd_si128(_mm_cmple_pd(load_pair(p + 16), v)));
-    c = _mm_add_epi64(c, _mm_castpd_si128(_mm_cmple_pd(load_pair(p + 32), v)));
-    c = _mm_add_epi64(c, _mm_castpd_si128(_mm_cmple_pd(load_pair(p + 48), v)));
-    c = _mm_add_epi64(c, _mm_unpackhi_epi64(c, c));
+    const std::integral_constant<bool, std::is_integral<T>::value> integer{};
+    __m128i c = counted(Q(), load16(p), y, integer);
+    if (sizeof(T) == 8) {
+        c = _mm_add_epi64(c, counted(Q(), load16(p + 16), y, integer));
+        c = _mm_add_epi64(c, counted(Q(), load16(p + 32), y, integer));
+        c = _mm_add_epi64(c, counted(Q(), load16(p + 48), y, integer));
+        c = _mm_add_epi64(c, _mm_unpackhi_epi64(c, c));
+    } else {
+        c = _mm_add_epi32(c, counted(Q(), load16(p + 16), y, integer));
+        c = _mm_add_epi32(c, counted(Q(), load16(p + 32), y, integer));
+        c = _mm_add_epi32(c, counted(Q(), load16(p + 48), y, integer));
+        c = _mm_add_epi32(c, _mm_unpackhi_epi64(c, c));
+        c = _mm_add_epi32(c, _mm_shuffle_epi32(c, 0x55)); // lane 1 onto lane 0
+    }
     return -_mm_cvtsi128_si32(c);
 }
 #elif defined(QUORVEL_INDEX_NEON)
-// Two doubles from any address: a load of bytes has no alignment to keep.
-inline float64x2_t load_pair(const unsigned char *p)
+// A load of bytes has no alignment to keep; each compare gives all ones
+// where the key counts, and the lanes' sum is minus the count.
+inline uint64x2_t counted(not_greater, const unsigned char *p, double y)
 {
-    return vreinterpretq_f64_u8(vld1q_u8(p));
+    return vcleq_f64(vreinterpretq_f64_u8(vld1q_u8(p)), vdupq_n_f64(y));
+}
+inline uint64x2_t counted(less, const unsigned char *p, double y)
+{
+    return vcltq_f64(vreinterpretq_f64_u8(vld1q_u8(p)), vdupq_n_f64(y));
+}
+inline uint64x2_t counted(not_greater, const unsigned char *p, std::int64_t y)
+{
+    return vcleq_s64(vreinterpretq_s64_u8(vld1q_u8(p)), vdupq_n_s64(y));
+}
+inline uint64x2_t counted(less, const unsigned char *p, std::int64_t y)
+{
+    return vcltq_s64(vreinterpretq_s64_u8(vld1q_u8(p)), vdupq_n_s64(y));
+}
+inline uint64x2_t counted(not_greater, const unsigned char *p, std::uint64_t y)
+{
+    return vcleq_u64(vreinterpretq_u64_u8(vld1q_u8(p)), vdupq_n_u64(y));
+}
+inline uint64x2_t counted(less, const unsigned char *p, std::uint64_t y)
+{
+    return vcltq_u64(vreinterpretq_u64_u8(vld1q_u8(p)), vdupq_n_u64(y));
+}
+inline uint32x4_t counted(not_greater, const unsigned char *p, float y)
+{
+    return vcleq_f32(vreinterpretq_f32_u8(vld1q_u8(p)), vdupq_n_f32(y));
+}
+inline uint32x4_t counted(less, const unsigned char *p, float y)
+{
+    return vcltq_f32(vreinterpretq_f32_u8(vld1q_u8(p)), vdupq_n_f32(y));
+}
+inline uint32x4_t counted(not_greater, const unsigned char *p, std::int32_t y)
+{
+    return vcleq_s32(vreinterpretq_s32_u8(vld1q_u8(p)), vdupq_n_s32(y));
+}
+inline uint32x4_t counted(less, const unsigned char *p, std::int32_t y)
+{
+    return vcltq_s32(vreinterpretq_s32_u8(vld1q_u8(p)), vdupq_n_s32(y));
+}
+inline uint32x4_t counted(not_greater, const unsigned char *p, std::uint32_t y)
+{
+    return vcleq_u32(vreinterpretq_u32_u8(vld1q_u8(p)), vdupq_n_u32(y));
+}
+inline uint32x4_t counted(less, const unsigned char *p, std::uint32_t y)
+{
+    return vcltq_u32(vreinterpretq_u32_u8(vld1q_u8(p)), vdupq_n_u32(y));
 }
 
-inline int count_not_greater(const void *at, double y)
+inline std::uint64_t lanes_sum(uint64x2_t c)
+{
+    return vaddvq_u64(c);
+}
+inline std::uint64_t lanes_sum(uint32x4_t c)
+{
+    return vaddvq_u32(c);
+}
+inline uint64x2_t add(uint64x2_t a, uint64x2_t b)
+{
+    return vaddq_u64(a, b);
+}
+inline uint32x4_t add(uint32x4_t a, uint32x4_t b)
+{
+    return vaddq_u32(a, b);
+}
+
+template <class Q, class T>
+inline int count_keys(const void *at, T y)
 {
     const unsigned char *p = static_cast<const unsigned char *>(at);
-    const float64x2_t v = vdupq_n_f64(y);
-    uint64x2_t c = vcleq_f64(load_pair(p), v);
-    c = vaddq_u64(c, vcleq_f64(load_pair(p + 16), v));
-    c = vaddq_u64(c, vcleq_f64(load_pair(p + 32), v));
-    c = vaddq_u64(c, vcleq_f64(load_pair(p + 48), v));
-    const std::uint64_t minus = vgetq_lane_u64(c, 0) + vgetq_lane_u64(c, 1);
-    return static_cast<int>(0u - minus);
+    const Q q{};
+    const auto c = add(add(counted(q, p, y), counted(q, p + 16, y)),
+                       add(counted(q, p + 32, y), counted(q, p + 48, y)));
+    return static_cast<int>(static_cast<std::uint32_t>(0u - lanes_sum(c)));
 }
 #else
-inline int count_not_greater(const void *p, double y)
+template <class Q, class T>
+inline int count_keys(const void *p, T y)
 {
-    return count_plain(p, y);
+    return count_plain<Q>(p, y);
 }
 #endif
 

@@ -4,12 +4,11 @@
 #define QUORVEL_DETAIL_WALK_H
 
 #include <climits>
-#include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <type_traits>
 
+#include "keys.h"
 #include "tuning.h"
 
 #if defined(__clang__) && (defined(__SSE2__) || defined(_M_X64))
@@ -66,53 +65,59 @@ QUORVEL_HINT void prefetch(const T *p, Index j)
 #endif
 }
 
-// NaN by its bits: exponent all ones and a fraction that is not zero. The
-// compiler may not fold this away under -ffast-math, as it may x != x.
-inline bool is_nan(double v)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return (bits & 0x7fffffffffffffffu) > 0x7ff0000000000000u;
-}
-
-// Whether y or v is a NaN, in one comparison. A build that assumes no NaN
-// (-ffinite-math-only) tests nothing, and clang would warn of the test there.
-inline bool unordered(double y, double v)
-{
-#if defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
-    (void)y, (void)v;
-    return false;
-#else
-    return std::isunordered(y, v);
-#endif
-}
-
-// j where v <= y, else i (i also when either is a NaN), with no branch.
-// GCC makes the plain select a conditional move; clang (14 to 19) makes it
-// a compare and a jump, which a random search mispredicts at every other
-// probe, so there, on x86, SSE2's compare gives a mask that picks j (see
-// tuning.h for what each form took). clang keeps its select (csel) on ARM.
-template <class Index>
-inline Index pick_not_greater(double v, double y, Index i, Index j)
-{
+// j where v counts for y (v <= y for max_le, v < y for max_lt), else i (i
+// also when either is a NaN), with no branch. GCC makes the plain select a
+// conditional move; clang (14 to 19) makes it a compare and a jump for
+// floating keys, which a random search mispredicts at every other probe,
+// so there, on x86, SSE2's compare gives a mask that picks j (see tuning.h
+// for what each form took). clang keeps its select (csel) on ARM.
 #if defined(QUORVEL_PICK_SSE2)
-    const __m128d not_greater = _mm_cmple_sd(_mm_set_sd(v), _mm_set_sd(y));
-    const Index mask = static_cast<Index>(_mm_cvtsi128_si32(_mm_castpd_si128(not_greater)));
+inline int mask_of(not_greater, double v, double y)
+{
+    return _mm_cvtsi128_si32(_mm_castpd_si128(_mm_cmple_sd(_mm_set_sd(v), _mm_set_sd(y))));
+}
+inline int mask_of(less, double v, double y)
+{
+    return _mm_cvtsi128_si32(_mm_castpd_si128(_mm_cmplt_sd(_mm_set_sd(v), _mm_set_sd(y))));
+}
+inline int mask_of(not_greater, float v, float y)
+{
+    return _mm_cvtsi128_si32(_mm_castps_si128(_mm_cmple_ss(_mm_set_ss(v), _mm_set_ss(y))));
+}
+inline int mask_of(less, float v, float y)
+{
+    return _mm_cvtsi128_si32(_mm_castps_si128(_mm_cmplt_ss(_mm_set_ss(v), _mm_set_ss(y))));
+}
+template <class Q, class Index, class T>
+inline Index pick(T v, T y, Index i, Index j, std::true_type /* floating */)
+{
+    const Index mask = static_cast<Index>(mask_of(Q(), v, y));
     return static_cast<Index>(i ^ ((i ^ j) & mask));
-#else
-    return y >= v ? j : i;
+}
 #endif
+
+template <class Q, class Index, class T, class Floating>
+inline Index pick(T v, T y, Index i, Index j, Floating)
+{
+    return Q::counts(v, y) ? j : i;
 }
 
-// j where v <= y, else 0: a group's answer. GCC makes the select of an
-// answer that is then converted to a double a jump, but not this mask.
-template <class Index>
-inline Index keep_not_greater(double v, double y, Index j)
+template <class Q, class Index, class T>
+inline Index pick(T v, T y, Index i, Index j)
+{
+    using floating = std::integral_constant<bool, std::is_floating_point<T>::value>;
+    return pick<Q>(v, y, i, j, floating());
+}
+
+// j where v counts for y, else 0: a group's answer. GCC makes the select
+// of an answer that is then converted to a double a jump, but not this mask.
+template <class Q, class Index, class T>
+inline Index keep(T v, T y, Index j)
 {
 #if defined(QUORVEL_PICK_SSE2)
-    return pick_not_greater(v, y, Index(0), j);
+    return pick<Q>(v, y, Index(0), j);
 #else
-    return static_cast<Index>(j & -Index(y >= v));
+    return static_cast<Index>(j & -Index(Q::counts(v, y)));
 #endif
 }
 
@@ -143,34 +148,33 @@ inline Index above(Index d, Index b)
 
 // One value's search advanced by bit b from index i, exactly as climb()
 // advances it, for the path, whose values start mid-search. Where d has b,
-// it climbs when y >= p[i | b], as both phases do for numbers; only an
-// unordered pair (a NaN) tells them apart, in a branch that numbers never
-// take. Where d lacks b, a search in the first phase must not climb: it
-// reads p[i], which it has read already, and stays. least takes the
+// it climbs when p[i | b] counts for y, as both phases do for numbers; only
+// an unordered pair (a NaN) tells them apart, in a branch that numbers
+// never take. Where d lacks b, a search in the first phase must not climb:
+// it reads p[i], which it has read already, and stays. least takes the
 // probe's value where the search did not climb, if it is smaller: a value
-// at least as large as that probe would have climbed there. A NaN probe in
-// the second phase stops no value, so it is not taken.
-template <class Elements, class Index>
-inline Index step(Elements p, Index b, Index above_b, bool d_has_b, double y, Index i,
-                  double &least)
+// that the probe counts for would have climbed there. A NaN probe in the
+// second phase stops no value, so it is not taken.
+template <class Q, class T, class Elements, class Index>
+inline Index step(Elements p, Index b, Index above_b, bool d_has_b, T y, Index i, T &least)
 {
     const bool first = i == above_b;
     const Index j = (d_has_b | !first) ? (i | b) : i;
-    const double v = p[j];
+    const T v = p[j];
     if (unordered(y, v))
         return (d_has_b & first) ? j : i;
-    const bool climbs = y >= v;
+    const bool climbs = Q::counts(v, y);
     least = climbs ? least : (v < least ? v : least);
     return climbs ? j : i;
 }
 
 // The rest of one value's search, from bit b down, at index i.
-template <class Elements, class Index>
-inline Index walk(Elements p, Index d, Index b, Index i, double y)
+template <class Q, class T, class Elements, class Index>
+inline Index walk(Elements p, Index d, Index b, Index i, T y)
 {
-    double least = 0; // not needed here
+    T least = y; // not needed here
     for (; b != 0; b >>= 1)
-        i = step(p, b, above(d, b), (d & b) != 0, y, i, least);
+        i = step<Q>(p, b, above(d, b), (d & b) != 0, y, i, least);
     return i;
 }
 
@@ -179,8 +183,8 @@ inline Index walk(Elements p, Index d, Index b, Index i, double y)
 // is a branch on the data. On a large vector the four positions that the
 // probe after next can take, all below d too, are fetched ahead to overlap
 // their misses with this one.
-template <class Elements, class Index>
-inline Index climb_free(Elements p, Index i, Index b, double y, bool large)
+template <class Q, class T, class Elements, class Index>
+inline Index climb_free(Elements p, Index i, Index b, T y, bool large)
 {
     for (; b != 0; b >>= 1) {
         const Index j = i | b;
@@ -192,7 +196,7 @@ inline Index climb_free(Elements p, Index i, Index b, double y, bool large)
             prefetch(p, j | q);
             prefetch(p, j | h | q);
         }
-        i = pick_not_greater(p[j], y, i, j);
+        i = pick<Q>(p[j], y, i, j);
     }
     return i;
 }
@@ -201,30 +205,31 @@ inline Index climb_free(Elements p, Index i, Index b, double y, bool large)
 // search slower, the many that never fetch included (max_le's loop over
 // random values took 0.77-0.94 of the time with it out of line at n = 64 to
 // 2^22 + 2^22/3, sorted ones 0.72-0.96, 2026-12-25).
-template <class Elements, class Index>
-QUORVEL_NOINLINE Index climb_fetching(Elements p, Index i, Index b, double y)
+template <class Q, class T, class Elements, class Index>
+QUORVEL_NOINLINE Index climb_fetching(Elements p, Index i, Index b, T y)
 {
-    return climb_free(p, i, b, y, true);
+    return climb_free<Q>(p, i, b, y, true);
 }
 
 // The search of p[0..d] for y past its test of p[0], top = top_bit(d). The
 // first phase climbs only onto bits that d has, so i | b never exceeds d;
-// its first probe greater than y hands over to the second phase. Its
-// branch is taken once a search, and the processor runs ahead of its loads
-// on the guess, which a select, each load waiting for the last, cannot.
-// The two phases ask from opposite sides (p[j] > y, then y >= p[j]), so a
-// NaN y never stops the climb and ends at d, and a NaN element is stepped
-// onto in the first phase but not in the second.
-template <class Elements, class Index>
-inline Index climb(Elements p, Index d, Index top, double y)
+// its first probe that stops y hands over to the second phase. Its branch
+// is taken once a search, and the processor runs ahead of its loads on the
+// guess, which a select, each load waiting for the last, cannot. The two
+// phases ask from opposite sides (for max_le p[j] > y, then y >= p[j]; for
+// max_lt p[j] >= y, then y > p[j]), so a NaN y never stops the climb and
+// ends at d, and a NaN element is stepped onto in the first phase but not
+// in the second.
+template <class Q = not_greater, class T, class Elements, class Index>
+inline Index climb(Elements p, Index d, Index top, T y)
 {
     Index i = 0;
     for (Index b = top; b != 0; b >>= 1) {
         if ((d & b) == 0)
             continue;
-        if (p[i | b] > y)
-            return d >= prefetch_from ? climb_fetching(p, i, Index(b >> 1), y)
-                                      : climb_free(p, i, Index(b >> 1), y, false);
+        if (Q::stops(p[i | b], y))
+            return d >= prefetch_from ? climb_fetching<Q>(p, i, Index(b >> 1), y)
+                                      : climb_free<Q>(p, i, Index(b >> 1), y, false);
         i |= b;
     }
     return i;
