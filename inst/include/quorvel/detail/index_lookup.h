@@ -21,13 +21,13 @@ namespace index {
 // (s + leaf <= n), and a hint that it is near, for both cache lines that it
 // may span. A plain pointer, or a class of the caller's own as for
 // last_not_greater.
-template <class Q, class T, class Index>
+template <class Q, class G64, class T, class Index>
 inline int count_block(const T *x, Index s, T y)
 {
-    return count_keys<Q>(x + s, y);
+    return count_keys<Q, G64>(x + s, y);
 }
 
-template <class Q, class T, class Elements, class Index,
+template <class Q, class G64, class T, class Elements, class Index,
           class = typename std::enable_if<std::is_class<Elements>::value>::type>
 inline int count_block(const Elements &x, Index s, T y)
 {
@@ -45,18 +45,37 @@ QUORVEL_HINT void prefetch_block(const Elements &x, Index s)
 }
 
 // The inner nodes in storage, at any address: node j's keys are the line
-// at line * j.
-struct Nodes {
+// at line * j, searched with the compare of 64-bit integers G64.
+template <class G64>
+struct NodesOf {
+    using greater64 = G64;
     const unsigned char *at;
     template <class Q, class T>
     int count(std::int64_t j, T y) const
     {
-        return count_keys<Q>(at + j * std::int64_t(line), y);
+        return count_keys<Q, G64>(at + j * std::int64_t(line), y);
     }
     QUORVEL_HINT void prefetch(std::int64_t j) const
     {
         detail::prefetch(at, j * std::int64_t(line));
     }
+};
+using Nodes = NodesOf<default_greater64>;
+
+
+// The tier of a tree's searches of x's blocks: its own, or the default one
+// for a tree of the caller's (the harness's checked nodes).
+template <class>
+struct voided {
+    using type = void;
+};
+template <class Tree, class = void>
+struct tier_of {
+    using type = default_greater64;
+};
+template <class Tree>
+struct tier_of<Tree, typename voided<typename Tree::greater64>::type> {
+    using type = typename Tree::greater64;
 };
 
 // The leaf elements read for block b: from its start, or the last leaf of
@@ -105,7 +124,7 @@ inline T cap_of(less, T last, T)
 // inside the storage whatever its keys hold. Out of line, as search_group
 // is.
 template <class Q, class T, class Tree, class Elements, class Index, int keys, class Out>
-QUORVEL_NOINLINE void descend(const Tree &tree, const Shape<Index, keys> &shape, Elements x,
+QUORVEL_HINT void descend_group(const Tree &tree, const Shape<Index, keys> &shape, Elements x,
                               Index n, T last, T cap, const T *ys, std::size_t g, Out *out)
 {
     constexpr int fanout = keys + 1;
@@ -136,10 +155,30 @@ QUORVEL_NOINLINE void descend(const Tree &tree, const Shape<Index, keys> &shape,
     }
     for (std::size_t s = 0; s < g; ++s) {
         const Index at = block_start(shape, n, j[s]);
-        const Index count = Index(at + count_block<Q>(x, at, y[s]));
+        const Index count = Index(at + count_block<Q, typename tier_of<Tree>::type>(x, at, y[s]));
         out[s] = static_cast<Out>(count + Index(!Q::stops(last, ys[s])) * (n - count)); // no jump
     }
 }
+
+template <class Q, class T, class Tree, class Elements, class Index, int keys, class Out>
+QUORVEL_NOINLINE void descend(const Tree &tree, const Shape<Index, keys> &shape, Elements x,
+                              Index n, T last, T cap, const T *ys, std::size_t g, Out *out)
+{
+    descend_group<Q>(tree, shape, x, n, last, cap, ys, g, out);
+}
+
+#if defined(QUORVEL_INDEX_SSE42_AT_RUN_TIME)
+// The descent compiled for SSE4.2, everything in it inlined, for 64-bit
+// integer keys where the CPU has it (see tuning.h for what it gains).
+template <class Q, class T, class Elements, class Index, int keys, class Out>
+QUORVEL_NOINLINE QUORVEL_SSE42 __attribute__((flatten)) void
+descend_sse42(const unsigned char *nodes, const Shape<Index, keys> &shape, Elements x, Index n,
+              T last, T cap, const T *ys, std::size_t g, Out *out)
+{
+    const NodesOf<sse42_greater64> tree{nodes};
+    descend_group<Q>(tree, shape, x, n, last, cap, ys, g, out);
+}
+#endif
 
 // Whether the column goes to max_le_each, decided once from sampled_pairs
 // pairs of neighbouring values spread over it, by how many ascend with at
@@ -166,6 +205,41 @@ inline bool close_ascending(Elements x, Index n, const T *ys, std::size_t m)
     return close * 16 >= pairs * 15 || (n < nearly_to_tree_from && close * 4 >= pairs * 3);
 }
 
+// Whether the lookups take the run-time tier: 64-bit integer keys in the
+// storage's nodes, on a build that has the tier.
+template <class T, class Tree>
+using wide_integers = std::integral_constant<
+    bool, std::is_integral<T>::value && sizeof(T) == 8 && std::is_same<Tree, Nodes>::value
+#if !defined(QUORVEL_INDEX_SSE42_AT_RUN_TIME)
+              && false
+#endif
+    >;
+
+// The lookups of ys[0..m-1] in groups by descend_sse42, where the CPU has
+// SSE4.2; false, and nothing done, where it has not.
+template <class Q, class T, class Tree, class Elements, class Index, int keys, class Out>
+inline bool descend_all_sse42(std::false_type, const Tree &, const Shape<Index, keys> &,
+                              Elements, Index, T, T, const T *, std::size_t, Out *)
+{
+    return false;
+}
+
+#if defined(QUORVEL_INDEX_SSE42_AT_RUN_TIME)
+template <class Q, class T, class Tree, class Elements, class Index, int keys, class Out>
+inline bool descend_all_sse42(std::true_type, const Tree &tree, const Shape<Index, keys> &shape,
+                              Elements x, Index n, T last, T cap, const T *ys, std::size_t m,
+                              Out *out)
+{
+    if (!has_sse42())
+        return false;
+    for (std::size_t k = 0; k < m; k += group) {
+        const std::size_t g = m - k < group ? m - k : group;
+        descend_sse42<Q>(tree.at, shape, x, n, last, cap, ys + k, g, out + k);
+    }
+    return true;
+}
+#endif
+
 // The lookups of ys[0..m-1] over the tree.
 template <class Q, class T, class Tree, class Elements, class Index, int keys, class Out>
 inline void lookup_each(const Tree &tree, const Shape<Index, keys> &shape, Elements x, Index n,
@@ -177,6 +251,8 @@ inline void lookup_each(const Tree &tree, const Shape<Index, keys> &shape, Eleme
         return;
     }
     const T cap = cap_of(Q(), last, first);
+    if (descend_all_sse42<Q>(wide_integers<T, Tree>(), tree, shape, x, n, last, cap, ys, m, out))
+        return;
     for (std::size_t k = 0; k < m; k += group) {
         const std::size_t g = m - k < group ? m - k : group;
         descend<Q>(tree, shape, x, n, last, cap, ys + k, g, out + k);

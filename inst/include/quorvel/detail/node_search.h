@@ -13,6 +13,14 @@
 #elif defined(__SSE2__) || defined(_M_X64)
 #define QUORVEL_INDEX_SSE2 // every x86-64 compiler has it; MSVC never says __SSE2__
 #include <emmintrin.h>
+#if defined(__SSE4_2__)
+#include <nmmintrin.h>
+#elif (defined(__GNUC__) || defined(__clang__)) && !defined(QUORVEL_NO_DISPATCH)
+// 64-bit integer keys gain from SSE4.2's compare: a tier chosen at run
+// time, with GCC and clang, which compile a function for a CPU of its own.
+#define QUORVEL_INDEX_SSE42_AT_RUN_TIME
+#define QUORVEL_SSE42 __attribute__((target("sse4.2")))
+#endif
 #elif defined(__ARM_NEON) && defined(__aarch64__)
 #define QUORVEL_INDEX_NEON
 #include <arm_neon.h>
@@ -55,7 +63,8 @@ inline __m128i load16(const unsigned char *p)
 // Each lane all ones (-1) where the key counts for y. Integer keys: SSE2
 // compares signed integers for "greater" only, so unsigned ones are moved
 // by their top bit first, int64's compare is made of 32-bit ones, and
-// "not greater" is the complement of "greater".
+// max_le counts the keys not greater than y as those that are, taken from
+// all (a complement of each mask cost 4 instructions a node).
 inline __m128i counted(not_greater, __m128i k, double y)
 {
     return _mm_castpd_si128(_mm_cmple_pd(_mm_castsi128_pd(k), _mm_set1_pd(y)));
@@ -78,23 +87,54 @@ inline __m128i greater32(__m128i a, __m128i b)
     return _mm_cmpgt_epi32(a, b);
 }
 
-// a > b in each 64-bit lane: by the high halves where they differ, else by
-// the borrow of b - a, which is the unsigned order of the low halves.
+// a > b in each 64-bit lane: SSE4.2's pcmpgtq where the build has it;
+// with SSE2 alone, by the high halves where they differ, else by the
+// borrow of b - a, which is the unsigned order of the low halves.
 inline __m128i greater64(__m128i a, __m128i b)
 {
+#if defined(__SSE4_2__)
+    return _mm_cmpgt_epi64(a, b);
+#endif
     __m128i r = _mm_and_si128(_mm_cmpeq_epi32(a, b), _mm_sub_epi64(b, a));
     r = _mm_or_si128(r, _mm_cmpgt_epi32(a, b));
     return _mm_shuffle_epi32(r, 0xf5); // each lane's high half into both halves
 }
 
+struct sse2_greater64 {
+    static __m128i of(__m128i a, __m128i b) { return greater64(a, b); }
+};
+using default_greater64 = sse2_greater64;
+
+#if defined(QUORVEL_INDEX_SSE42_AT_RUN_TIME)
+// The compare as GCC's and clang's vector types have it, which each
+// function compiles for its own CPU: pcmpgtq in the descent compiled for
+// SSE4.2 (descend_sse42), which is the only one that takes this tier.
+struct sse42_greater64 {
+    static __m128i of(__m128i a, __m128i b) { return a > b; }
+};
+
+inline bool has_sse42()
+{
+    return __builtin_cpu_supports("sse4.2");
+}
+#endif
+
+template <class G64>
+inline __m128i greater(__m128i a, __m128i b, bool wide)
+{
+    return wide ? G64::of(a, b) : greater32(a, b);
+}
+
+// For max_le, the keys greater than y: the count is keys less them.
+template <class G64>
 inline __m128i counted_integers(not_greater, __m128i k, __m128i y, bool wide)
 {
-    const __m128i greater = wide ? greater64(k, y) : greater32(k, y);
-    return _mm_xor_si128(greater, _mm_set1_epi32(-1));
+    return greater<G64>(k, y, wide);
 }
+template <class G64>
 inline __m128i counted_integers(less, __m128i k, __m128i y, bool wide)
 {
-    return wide ? greater64(y, k) : greater32(y, k);
+    return greater<G64>(y, k, wide);
 }
 
 inline __m128i lanes_of(std::int32_t y)
@@ -124,41 +164,47 @@ inline __m128i bias_of()
                : _mm_setzero_si128();
 }
 
-template <class Q, class T>
+template <class G64, class Q, class T>
 inline __m128i counted(Q q, __m128i k, T y, std::true_type /* integer */)
 {
-    return counted_integers(q, _mm_xor_si128(k, bias_of<T>()), lanes_of(y), sizeof(T) == 8);
+    return counted_integers<G64>(q, _mm_xor_si128(k, bias_of<T>()), lanes_of(y),
+                                 sizeof(T) == 8);
 }
 
-template <class Q, class T>
+template <class G64, class Q, class T>
 inline __m128i counted(Q q, __m128i k, T y, std::false_type)
 {
     return counted(q, k, y);
 }
 
 // The four 16-byte parts' masks summed lane by lane, then the lanes: minus
-// the number of keys that count.
-template <class Q, class T>
+// the number of keys that count. G64 is the compare of 64-bit integers.
+template <class Q, class G64 = sse2_greater64, class T>
 inline int count_keys(const void *at, T y)
 {
     const unsigned char *p = static_cast<const unsigned char *>(at);
     const std::integral_constant<bool, std::is_integral<T>::value> integer{};
-    __m128i c = counted(Q(), load16(p), y, integer);
+    __m128i c = counted<G64>(Q(), load16(p), y, integer);
     if (sizeof(T) == 8) {
-        c = _mm_add_epi64(c, counted(Q(), load16(p + 16), y, integer));
-        c = _mm_add_epi64(c, counted(Q(), load16(p + 32), y, integer));
-        c = _mm_add_epi64(c, counted(Q(), load16(p + 48), y, integer));
+        c = _mm_add_epi64(c, counted<G64>(Q(), load16(p + 16), y, integer));
+        c = _mm_add_epi64(c, counted<G64>(Q(), load16(p + 32), y, integer));
+        c = _mm_add_epi64(c, counted<G64>(Q(), load16(p + 48), y, integer));
         c = _mm_add_epi64(c, _mm_unpackhi_epi64(c, c));
     } else {
-        c = _mm_add_epi32(c, counted(Q(), load16(p + 16), y, integer));
-        c = _mm_add_epi32(c, counted(Q(), load16(p + 32), y, integer));
-        c = _mm_add_epi32(c, counted(Q(), load16(p + 48), y, integer));
+        c = _mm_add_epi32(c, counted<G64>(Q(), load16(p + 16), y, integer));
+        c = _mm_add_epi32(c, counted<G64>(Q(), load16(p + 32), y, integer));
+        c = _mm_add_epi32(c, counted<G64>(Q(), load16(p + 48), y, integer));
         c = _mm_add_epi32(c, _mm_unpackhi_epi64(c, c));
         c = _mm_add_epi32(c, _mm_shuffle_epi32(c, 0x55)); // lane 1 onto lane 0
     }
-    return -_mm_cvtsi128_si32(c);
+    const int sum = -_mm_cvtsi128_si32(c);
+    return std::is_integral<T>::value && std::is_same<Q, not_greater>::value
+               ? keys_of<T>() - sum
+               : sum;
 }
 #elif defined(QUORVEL_INDEX_NEON)
+struct default_greater64 {}; // one tier only
+
 // A load of bytes has no alignment to keep; each compare gives all ones
 // where the key counts, and the lanes' sum is minus the count.
 inline uint64x2_t counted(not_greater, const unsigned char *p, double y)
@@ -227,7 +273,7 @@ inline uint32x4_t add(uint32x4_t a, uint32x4_t b)
     return vaddq_u32(a, b);
 }
 
-template <class Q, class T>
+template <class Q, class G64 = default_greater64, class T>
 inline int count_keys(const void *at, T y)
 {
     const unsigned char *p = static_cast<const unsigned char *>(at);
@@ -237,7 +283,9 @@ inline int count_keys(const void *at, T y)
     return static_cast<int>(static_cast<std::uint32_t>(0u - lanes_sum(c)));
 }
 #else
-template <class Q, class T>
+struct default_greater64 {}; // one tier only
+
+template <class Q, class G64 = default_greater64, class T>
 inline int count_keys(const void *p, T y)
 {
     return count_plain<Q>(p, y);
