@@ -34,26 +34,38 @@
 #include <quorvel/index.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace {
 
-template <class Len, class Out>
-Len every_search(const double *x, Len n, const double *ys, std::ptrdiff_t m, Out *out)
+template <class T, class Len, class Out>
+Len every_search(const T *x, Len n, const T *ys, std::ptrdiff_t m, Out *out)
 {
     quorvel::max_le_each(x, n, ys, m, out);
-    quorvel::max_le_each(x, n, ys, static_cast<int>(m), out);
-    return quorvel::max_le(x, n, ys[0]);
+    quorvel::max_lt_each(x, n, ys, static_cast<int>(m), out);
+    return quorvel::max_le(x, n, ys[0]) + quorvel::max_lt(x, n, 3);
 }
 
-template <class Len, class Out>
-bool every_index_call(const double *x, Len n, void *storage, std::size_t bytes,
-                      const double *ys, std::ptrdiff_t m, Out *out)
+template <class T, class Len, class Out>
+bool every_index_call(const T *x, Len n, void *storage, std::size_t bytes, const T *ys,
+                      std::ptrdiff_t m, Out *out)
 {
-    const bool built = quorvel::index_bytes(n) <= bytes &&
+    const bool built = quorvel::index_bytes<T>(n) <= bytes &&
                        quorvel::index_build(x, n, storage, bytes) &&
-                       quorvel::index_usable(storage, bytes, n);
+                       quorvel::index_usable<T>(storage, bytes, n);
     quorvel::index_max_le_each(storage, bytes, x, n, ys, m, out);
+    quorvel::index_max_lt_each(storage, bytes, x, n, ys, m, out);
     return built;
+}
+
+// Every key type, over storage of the caller's.
+template <class T>
+bool every_key_type(const void *x, int n, void *storage, std::size_t bytes, const void *ys,
+                    int m, int *ints)
+{
+    const T *keys = static_cast<const T *>(x), *values = static_cast<const T *>(ys);
+    return every_search(keys, n, values, m, ints) > 0 &&
+           every_index_call(keys, n, storage, bytes, values, m, ints);
 }
 
 } // namespace
@@ -69,5 +81,10 @@ bool windows_calls(const double *x, int n, void *storage, std::size_t bytes, con
     const std::size_t size_n = every_search(x, static_cast<std::size_t>(n), ys, m, reals);
     bool built = every_index_call(x, n, storage, bytes, ys, m, ints);
     built &= every_index_call(x, static_cast<R_xlen_t>(n), storage, bytes, ys, m, reals);
+    built &= every_key_type<float>(x, n, storage, bytes, ys, m, ints);
+    built &= every_key_type<std::int32_t>(x, n, storage, bytes, ys, m, ints);
+    built &= every_key_type<std::uint32_t>(x, n, storage, bytes, ys, m, ints);
+    built &= every_key_type<std::int64_t>(x, n, storage, bytes, ys, m, ints);
+    built &= every_key_type<std::uint64_t>(x, n, storage, bytes, ys, m, ints);
     return built && int_n + xlen_n + long_n + static_cast<R_xlen_t>(size_n) > 0;
 }

@@ -1,50 +1,62 @@
 // quorvel's prepared index, header only: many values looked up in one long
-// ascending double vector, again and again, faster than max_le_each can
-// from the vector alone, after a build that costs a pass over the vector.
+// ascending vector, again and again, faster than max_le_each can from the
+// vector alone, after a build that costs a pass over the vector.
 //
 //     #include <quorvel/index.h>
 //
 // (which includes quorvel/last_not_greater.h). Like that header it needs
 // only the C++ standard library, from C++11 on, no R header and no
 // exception, allocates nothing, and keeps no state: the caller owns the
-// storage (an R raw vector's RAW(), or any buffer of its own).
+// storage (an R raw vector's RAW(), or any buffer of its own). The keys
+// are those of that header (double, float, std::int32_t, std::uint32_t,
+// std::int64_t, std::uint64_t); an index over int32 keys, say:
 //
-// std::size_t index_bytes(Len n)
-//     The bytes of storage an index over x[0..n-1] takes: a header of 32
-//     bytes, room to align the nodes to 64-byte cache lines, and 64 bytes
-//     for each node of 8 keys, about one node for every 64 elements over
-//     all its levels: about 1 byte per element. Len is any integer type,
-//     as for max_le; SIZE_MAX when the size does not fit in a std::size_t
-//     or n is beyond what any array holds (PTRDIFF_MAX).
+//     std::vector<unsigned char> storage(quorvel::index_bytes<std::int32_t>(n));
+//     quorvel::index_build(x, n, storage.data(), storage.size()); // x: const std::int32_t *
+//     quorvel::index_max_lt_each(storage.data(), storage.size(), x, n, ys, m, out);
 //
-// bool index_build(const double *x, Len n, void *storage, std::size_t bytes)
+// std::size_t index_bytes<T = double>(Len n)
+//     The bytes of storage an index over x[0..n-1] of keys of type T takes:
+//     a header of 32 bytes, room to align the nodes to 64-byte cache lines,
+//     and 64 bytes for each node, one cache line of keys (8 of 8 bytes or
+//     16 of 4), about one node for every 64 elements over all its levels
+//     for 8-byte keys (about 1 byte per element), one for every 256 for
+//     4-byte keys (about 0.25 bytes). index_bytes(n) is that of doubles.
+//     Len is any integer type, as for max_le; SIZE_MAX when the size does
+//     not fit in a std::size_t or n is beyond what any array holds
+//     (PTRDIFF_MAX).
+//
+// bool index_build(const T *x, Len n, void *storage, std::size_t bytes)
 //     Lays the index of x[0..n-1] out in the bytes bytes at storage, at any
-//     address (an R raw vector's RAW() and XLENGTH(), say). False when
-//     bytes < index_bytes(n), x is not ascending (non-decreasing) or holds
-//     a NaN, or n < 0, and then the storage is marked unusable (when it
-//     holds at least 8 bytes) and nothing else is written; ties and
-//     infinities are allowed. The NaN test looks at the bits, so it holds
-//     under -ffast-math too. One pass over x, and for the keys a sparse
-//     second one (about one element in 8).
+//     address (an R raw vector's RAW() and XLENGTH(), say), and records T
+//     there. False when bytes < index_bytes<T>(n), x is not ascending
+//     (non-decreasing) or holds a NaN, or n < 0, and then the storage is
+//     marked unusable (when it holds at least 8 bytes) and nothing else is
+//     written; ties and infinities are allowed. The NaN test looks at the
+//     bits, so it holds under -ffast-math too. One pass over x, and for the
+//     keys a sparse second one (about one element in 8, or 16).
 //
 // void index_max_le_each(const void *storage, std::size_t bytes,
-//                        const double *x, Len n, const double *ys,
-//                        Count m, Out *out)
-//     out[k] = max_le(x, n, ys[k]) for every k < m, ys in any order, NaN
-//     values included (they answer n). Count is any integer type (m <= 0
-//     looks up nothing), Out any integer or floating type that holds n (as
-//     for max_le_each). out must not overlap x, ys or storage. Where
-//     index_usable(storage, bytes, n) is false, this is max_le_each(x, n,
-//     ys, m, out).
+//                        const T *x, Len n, const T *ys, Count m, Out *out)
+// void index_max_lt_each(same)
+//     out[k] = max_le(x, n, ys[k]) (max_lt's for index_max_lt_each) for
+//     every k < m, ys in any order, NaN values included (they answer n).
+//     Count is any integer type (m <= 0 looks up nothing), Out any integer
+//     or floating type that holds n (as for max_le_each). out must not
+//     overlap x, ys or storage. Where index_usable<T>(storage, bytes, n) is
+//     false, this is max_le_each(x, n, ys, m, out) (max_lt_each's).
 //
-// bool index_usable(const void *storage, std::size_t bytes, Len n)
-//     Whether index_max_le_each may use the tree: the bytes hold an index
-//     built for n elements on a machine of this byte order, bytes is at
-//     least index_bytes(n), and n >= 64. It uses it from 20,000 elements on,
-//     for columns that do not ascend closely (see the layout below); shorter
-//     vectors go to max_le_each, which is as fast there. An index built on x86-64 or
-//     ARM and read on s390x (saveRDS() and readRDS(), say) is refused, and
-//     its lookups are still right.
+// bool index_usable<T = double>(const void *storage, std::size_t bytes,
+//                               Len n)
+//     Whether the lookups over keys of type T may use the tree: the bytes
+//     hold an index built over n keys of type T on a machine of this byte
+//     order, bytes is at least index_bytes<T>(n), and n >= 64. The lookups
+//     use it from 20,000 elements on, for columns that do not ascend
+//     closely (see the layout below); shorter vectors go to max_le_each,
+//     which is as fast there. An index built over another key type (int32
+//     storage looked up as uint32, say), or on x86-64 or ARM and read on
+//     s390x (saveRDS() and readRDS(), say), is refused, and its lookups are
+//     still right. Indexes of doubles built by 0.8.0 are read as they are.
 //
 // The contract: x, and n, are those the index was built from, and x has not
 // changed since. Whatever the storage holds otherwise (the index of another
@@ -55,29 +67,35 @@
 // x[0..n-1] and the first bytes bytes of storage, and every answer is in
 // 0..n, though not max_le's. If x changes, build again.
 //
-// The layout: x's elements in blocks of 8, along x's cache lines where
-// the build finds x, are the leaves of a static B+ tree whose inner nodes
-// hold 8 keys, the first elements of their 2nd to 9th children, so that
-// the number of keys not greater than a value is the child to descend to.
+// The layout: x's elements in blocks of a node's keys, along x's cache
+// lines where the build finds x, are the leaves of a static B+ tree whose
+// inner nodes hold those keys, the first elements of their 2nd to last
+// children (9 children for 8-byte keys, 17 for 4-byte ones), so that the
+// number of keys that count for a value is the child to descend to.
 // Nothing but keys is stored: a node's place follows from its level and
 // its number, as a heap's does. Values are looked up in groups of 64
 // that descend one level at a time, each fetching its next node (or both
 // cache lines of its block of x) ahead, so that their misses overlap; with
-// no branch on the data, so that a value at or past x[n - 1], or NaN,
-// descends as the largest double below x[n - 1] does and is answered n at
-// the end. A node is searched with SSE2 on x86-64 (every compiler there
-// has it: GCC and clang say __SSE2__, MSVC _M_X64), NEON on 64-bit ARM, and
-// plain C++ elsewhere or where QUORVEL_INDEX_PLAIN is defined, all with the
-// same answers; no wider tier is built, since AVX2 gained nothing on the
-// machine measured (quorvel/detail/tuning.h). Keys are read and written
-// with std::memcpy, so that storage of any type at any address is read as
-// bytes. Vectors shorter than 20,000 elements, where max_le_each was as
-// fast, and a column whose values mostly ascend close together (decided
-// once, from 64 pairs of neighbours spread over it), which max_le_each's
-// ascending path serves at a probe or two each, go to max_le_each.
+// no branch on the data, so that a value at or past x[n - 1] (past it, for
+// max_lt), or NaN, descends as the largest key below x[n - 1] (x[n - 1]
+// itself) does and is answered n at the end. A node is searched with SSE2
+// on x86-64 (every compiler there has it: GCC and clang say __SSE2__, MSVC
+// _M_X64), NEON on 64-bit ARM, and plain C++ elsewhere or where
+// QUORVEL_INDEX_PLAIN is defined, all with the same answers. 64-bit
+// integer keys, which SSE2 compares only in 32-bit halves, take SSE4.2's
+// compare where the build has it (-msse4.2, -march=native) or, with GCC and
+// clang, where the CPU running the code has it, found at run time; define
+// QUORVEL_NO_DISPATCH to keep to the build's own instructions. No other
+// wider tier is built, since AVX2 gained nothing on the machine measured
+// (quorvel/detail/tuning.h). Keys are read and written with std::memcpy, so
+// that storage of any type at any address is read as bytes. Vectors
+// shorter than 20,000 elements, where max_le_each was as fast, and a column
+// whose values mostly ascend close together (decided once, from 64 pairs of
+// neighbours spread over it), which max_le_each's ascending path serves at
+// a probe or two each, go to max_le_each.
 //
 // -ffast-math: the build's NaN test and the tree's answers for values that
-// are not NaN stay exact on normal doubles (a -ffast-math program flushes
+// are not NaN stay exact on normal floats and doubles (a -ffast-math program flushes
 // subnormals to zero, which then compare as 0); a NaN value gets its
 // answer under those flags (see last_not_greater.h), still in 0..n. No
 // NaN or infinity is used as a constant here.

@@ -1,8 +1,9 @@
 // quorvel's search for C++ code, header only: the last element of an
-// ascending double vector that is not greater than a value, found by walking
-// down the bits of the vector's last index. R's maxLE() answers with it.
+// ascending vector that is not greater than a value (or less than it),
+// found by walking down the bits of the vector's last index. R's maxLE()
+// answers with it over doubles.
 //
-// A package uses it with `LinkingTo: quorvel (>= 0.8.0)` in its DESCRIPTION
+// A package uses it with `LinkingTo: quorvel (>= 0.9.0)` in its DESCRIPTION
 // and
 //
 //     #include <quorvel/last_not_greater.h>
@@ -17,21 +18,52 @@
 // The package, this header included, is under the MIT licence, so that a
 // package of any licence may include it.
 //
-// Len max_le(const double *x, Len n, double y)
+// Keys: x is a const T * with T one of double, float, std::int32_t (R's
+// INTEGER()), std::uint32_t, std::int64_t (bit64's integer64, whose bits R
+// keeps in a double vector) and std::uint64_t; any other T stops the
+// compile at an assertion that names these. The values ys of the *_each
+// functions are a const T * too.
+//
+//     const double d[] = {1, 2, 2, 3};     max_le(d, 4, 2.5)        == 3
+//     const float f[] = {0.5f, 1.5f};      max_le(f, 2, 1)          == 1
+//     const std::int32_t i[] = {-3, 0, 7}; max_lt(i, 3, 0)          == 1
+//     const std::uint32_t u[] = {0, 9};    max_le(u, 2, -1)         == 0
+//     const std::int64_t t[] = {1766620800000000000, 1766620800000000001};
+//                                          max_le(t, 2, t[0])       == 1
+//     const std::uint64_t w[] = {0, UINT64_MAX}; max_lt(w, 2, UINT64_MAX) == 1
+//
+// Len max_le(const T *x, Len n, Y y)
 //     The 1-based position of the last element of x[0..n-1] that is not
 //     greater than y, or 0 when there is none (when n = 0 too, and then x is
 //     not read). For ascending x that is std::upper_bound(x, x + n, y) - x,
 //     the number of elements <= y. This is what maxLE(x, y) answers in R,
 //     with 0 in place of NULL. Len is any integer type (int, long, long
 //     long, std::size_t, std::ptrdiff_t, R_xlen_t, ...), and the answer has
-//     the type of n.
+//     the type of n. For floating keys y is of any arithmetic type,
+//     converted to T (so a double y is rounded to a float for float keys).
+//     For integer keys y is of any integer type and compared by its value,
+//     exactly: a y below T's range gives 0, one above it n, never a wrapped
+//     answer, so that max_le(x, n, 3) works on any x. A floating y for
+//     integer keys stops the compile: floor it first (std::floor, then a
+//     conversion), since a conversion truncates towards zero, which answers
+//     wrongly for -3.5.
 //
-// void max_le_each(const double *x, Len n, const double *ys, Count m,
-//                  Out *out)
-//     out[k] = max_le(x, n, ys[k]) for every k < m, exactly, whatever x and
-//     ys hold (ties, infinities, NaN, either out of order). Count is any
-//     integer type, as Len is, and a negative m counts as 0, so that Rcpp's
-//     ys.size() and R's XLENGTH(), both R_xlen_t, go in as they are. Out is
+// Len max_lt(const T *x, Len n, Y y)
+//     The number of elements of x[0..n-1] less than y before the first that
+//     is not: for ascending x, std::lower_bound(x, x + n, y) - x. The same
+//     search with the strict question, the same rules for y and the same
+//     reads; a NaN y gives n here too (see NaN below), so that max_le -
+//     max_lt counts the elements equal to y, none for NaN. No nudging of y
+//     (std::nextafter, y - 1) is needed, which is wrong at -infinity, at
+//     NaN and for integers at their minimum.
+//
+// void max_le_each(const T *x, Len n, const T *ys, Count m, Out *out)
+// void max_lt_each(const T *x, Len n, const T *ys, Count m, Out *out)
+//     out[k] = max_le(x, n, ys[k]) (max_lt's for max_lt_each) for every
+//     k < m, exactly, whatever x and ys hold (ties, infinities, NaN, either
+//     out of order). Count is any integer type, as Len is, and a negative m
+//     counts as 0, so that Rcpp's ys.size() and R's XLENGTH(), both
+//     R_xlen_t, go in as they are. Out is
 //     any integer or floating type, and must hold n: an int for R's
 //     INTEGER() (up to 2^31 - 1), a double for REAL() (up to 2^53), but a
 //     float only up to 2^24. out must not overlap x or ys. Neither x nor ys
@@ -43,21 +75,22 @@
 //     fetches the memory ahead of them. The values of other blocks are
 //     searched in groups of 16 (32 beyond 2^16 elements) that advance in
 //     lockstep, one bit at a time, with no branch, so that their loads are
-//     in flight together. Each such step asks max_le's question at max_le's
-//     position, which gives max_le's answer on any x without NaN, sorted or
-//     not. Where the values are at least as many as x's elements, x is
+//     in flight together. Each such step asks max_le's question (max_lt's)
+//     at its position, which gives its answer on any x without NaN, sorted
+//     or not. Where the values are at least as many as x's elements, x is
 //     first scanned for NaN (one read of each); otherwise each step also
 //     notes an unordered probe, and a group that meets a NaN element is
-//     searched again, value by value, as by max_le.
+//     searched again, value by value, as by max_le. Integer keys have no
+//     NaN, and neither scan nor note.
 //
-// Index last_not_greater(Elements p, Index d, double y)
+// Index last_not_greater(Elements p, Index d, T y)
 //     The same search over p[0..d], d = n - 1 >= 0, answering the 0-based
 //     index, or -1 when y is below p[0]. Index is a signed integer type.
-//     Elements is a const double pointer, so that every read is one load,
-//     or a class of the caller's own (a test harness that counts reads,
-//     say), taken by value, with const members double operator[](Index j)
-//     for 0 <= j <= d and void prefetch(Index j), the hint that a read of
-//     p[j] is near.
+//     Elements is a const T pointer, so that every read is one load, or a
+//     class of the caller's own (a test harness that counts reads, say),
+//     taken by value, with const members T operator[](Index j) for 0 <= j
+//     <= d and void prefetch(Index j), the hint that a read of p[j] is
+//     near; T, the key type, is what operator[] returns.
 //
 // Preconditions: n >= 0, and n at most PTRDIFF_MAX (true of any array);
 // ascending (non-decreasing) order is the caller's promise and is not
@@ -69,24 +102,30 @@
 // for n = 1, none for n = 0. max_le_each reads only inside x: on the path
 // and one by one, the positions that max_le reads for each value; in a
 // group, one position per bit of d, max_le's where it reads one and p[i]
-// again where it skips a bit, except that values below p[0], and NaN
-// values, are searched as p[0] is, and a group that meets a NaN element
+// again where it skips a bit, except that values that p[0] stops (below
+// it; for max_lt, at or below it), and NaN values, are searched as p[0] is, and a group that meets a NaN element
 // is searched again; and where the values are at least as many as the
 // elements, each element once for the scan. On long vectors both also hint,
 // with prefetches, positions that lie inside the vector. Nothing here
 // allocates.
 //
-// NaN: the comparisons are ordered ones, false when either side is NaN.
-// A NaN y gives n. A NaN p[0] does not by itself give "none". A NaN element
-// further on is counted as not greater than y while the search still climbs
-// the set bits of d, and as greater once it has turned: for (1, NaN, 3) and
-// y = 2 the answer is 1, for (1, 2, NaN, 4) and y = 3 it is 3.
+// NaN (float and double keys): the comparisons are ordered ones, false
+// when either side is NaN. A NaN y gives n, from max_le and max_lt alike:
+// the climb never stops for it, and so both place NaN after every number,
+// as R's sort() does. A NaN p[0] does not by itself give "none". A NaN
+// element further on is counted as not greater than y (or less, for
+// max_lt) while the search still climbs the set bits of d, and as greater
+// once it has turned: for (1, NaN, 3) and y = 2 the answer is 1, for (1, 2,
+// NaN, 4) and y = 3 it is 3, from both. Integer keys have no NaN; R's
+// NA_integer_ (INT_MIN) and integer64's NA (INT64_MIN) are plain keys to
+// this header, the smallest ones: see the package's vignette for a guard.
 //
 // Fast-math: nothing here stands for "none" by a NaN or an infinity, so
 // code built with -ffast-math or -ffinite-math-only (which lets the
 // compiler assume that no value is NaN or infinite) gets, on finite normal
-// x and values (zero included), the answers of an IEEE build, from max_le
-// and max_le_each alike. Subnormal numbers may compare as zero: a program
+// x and values (zero included), the answers of an IEEE build, from every
+// function here, for float keys as for double ones (integer keys are not
+// touched by these flags). Subnormal numbers may compare as zero: a program
 // linked with -ffast-math (with GCC 12, a shared library too) runs with the
 // processor's flush-to-zero modes, and its answers are then those for x
 // and values with every subnormal made zero: max_le({0, 4.9e-324}, 2, 0.0)

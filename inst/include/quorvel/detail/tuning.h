@@ -11,6 +11,17 @@
 // the SSE2 one's time at n = 2^16, 2^16 + 2^16/3, 2^20 and 2^22 + 2^22/3, so
 // no wider tier chosen at run time would pay here; AVX-512 could not be
 // tested on this machine, so no tier of it ships.
+//
+// Built at run time: 64-bit integer keys' node search with SSE4.2's pcmpgtq
+// (descend_sse42), where SSE2 compares in 32-bit halves. Random values,
+// index lookups of int64 keys in ns a value, SSE2's compare / the SSE4.2
+// tier: 26.4 / 14.9 at n = 2^16, 26.4 / 15.2 at 2^16 + 2^16/3, 35.5 / 22.3
+// at 2^20, 42.4 / 28.5 at 2^22, 62.0 / 38.7 at 2^24 + 2^24/3 (best of 3,
+// one build after the other on one core, m = 2^20);
+// the double index took 15.1, 15.4, 20.9, 28.1, 37.4 there. The node count
+// of integer keys for max_le, keys less those greater than y rather than
+// the complement of each mask: 0.90-0.95 of the time for int32 keys at the
+// same lengths.
 #ifndef QUORVEL_DETAIL_TUNING_H
 #define QUORVEL_DETAIL_TUNING_H
 
