@@ -1,7 +1,8 @@
 // Built with -ffast-math or -ffinite-math-only (tools/fast-math-check.sh):
-// on finite, ascending x with ties and finite values, max_le and max_le_each
-// (into int and into double answers) must give std::upper_bound's count,
-// exactly as an IEEE build does. Those flags let the compiler assume that no
+// on finite, ascending x with ties and finite values, of doubles and of
+// floats, max_le and max_le_each (into int and into double answers) must
+// give std::upper_bound's count, and max_lt and max_lt_each
+// std::lower_bound's, exactly as an IEEE build does. Those flags let the compiler assume that no
 // NaN or infinity exists, so this is what catches a search that steers by
 // one. Then x and values with subnormal numbers among them: a program linked
 // with -ffast-math compares those as zero, so the answers there must be
@@ -31,7 +32,8 @@ std::size_t draw(Random &random, std::size_t bound)
     return static_cast<std::size_t>(random() % bound);
 }
 
-void shuffle(std::vector<double> &v, Random &random)
+template <class T>
+void shuffle(std::vector<T> &v, Random &random)
 {
     for (std::size_t k = v.size(); k > 1; --k)
         std::swap(v[k - 1], v[draw(random, k)]);
@@ -41,34 +43,36 @@ void shuffle(std::vector<double> &v, Random &random)
 // negatives and zero; with extremes, the ends are the lowest and the largest
 // finite doubles, where a search that stands in a finite bound for a missing
 // one would tie.
-std::vector<double> ascending(std::size_t n, bool extremes, Random &random)
+template <class T>
+std::vector<T> ascending(std::size_t n, bool extremes, Random &random)
 {
-    std::vector<double> x(n);
-    double at = -static_cast<double>(n / 2);
+    std::vector<T> x(n);
+    T at = -static_cast<T>(n / 2);
     for (std::size_t i = 0; i < n; ++i) {
-        at += static_cast<double>(draw(random, 3));
+        at += static_cast<T>(draw(random, 3));
         x[i] = at;
     }
     if (extremes && n > 0) {
-        x[0] = std::numeric_limits<double>::lowest();
-        x[n - 1] = std::numeric_limits<double>::max();
+        x[0] = std::numeric_limits<T>::lowest();
+        x[n - 1] = std::numeric_limits<T>::max();
     }
     return x;
 }
 
 // Values on, between, below and above the elements, in halves, with the
 // extreme finite doubles among them now and then.
-std::vector<double> values(const std::vector<double> &x, std::size_t m, Random &random)
+template <class T>
+std::vector<T> values(const std::vector<T> &x, std::size_t m, Random &random)
 {
-    const double low = x.size() > 1 ? x[1] - 3 : -3;
-    const double high = x.size() > 1 ? x[x.size() - 2] + 3 : 3;
+    const T low = x.size() > 1 ? x[1] - 3 : -3;
+    const T high = x.size() > 1 ? x[x.size() - 2] + 3 : 3;
     const std::size_t halves = static_cast<std::size_t>((high - low) * 2) + 1;
-    std::vector<double> ys(m);
-    for (double &y : ys) {
+    std::vector<T> ys(m);
+    for (T &y : ys) {
         const std::size_t pick = draw(random, halves + 2);
-        y = pick == halves       ? std::numeric_limits<double>::max()
-            : pick == halves + 1 ? std::numeric_limits<double>::lowest()
-                                 : low + 0.5 * static_cast<double>(pick);
+        y = pick == halves       ? std::numeric_limits<T>::max()
+            : pick == halves + 1 ? std::numeric_limits<T>::lowest()
+                                 : low + T(0.5) * static_cast<T>(pick);
     }
     return ys;
 }
@@ -78,7 +82,8 @@ const Order orders[] = {Order::random, Order::sorted, Order::nearly_sorted,
                         Order::blocks_of_64};
 const char *const order_names[] = {"random", "sorted", "nearly sorted", "blocks of 64"};
 
-void arrange(std::vector<double> &ys, Order order, Random &random)
+template <class T>
+void arrange(std::vector<T> &ys, Order order, Random &random)
 {
     switch (order) {
     case Order::random:
@@ -111,33 +116,40 @@ struct Tally {
 };
 
 // Checks every value of ys against std::upper_bound over expected_x, for
-// expected_ys[k] (x and ys themselves unless given); reports the first few
-// differences.
-void check(const std::vector<double> &x, const std::vector<double> &ys, Order order,
-           Tally &tally, const std::vector<double> *expected_x = nullptr,
-           const std::vector<double> *expected_ys = nullptr)
+// expected_ys[k] (x and ys themselves unless given), and max_lt against
+// std::lower_bound; reports the first few differences.
+template <class T>
+void check(const std::vector<T> &x, const std::vector<T> &ys, Order order, Tally &tally,
+           const std::vector<T> *expected_x = nullptr,
+           const std::vector<T> *expected_ys = nullptr)
 {
     const std::size_t n = x.size();
     const std::size_t m = ys.size();
-    const double *const px = x.empty() ? nullptr : x.data();
-    const std::vector<double> &ex = expected_x ? *expected_x : x;
-    const std::vector<double> &ey = expected_ys ? *expected_ys : ys;
-    std::vector<int> into_int(m, -1);
+    const T *const px = x.empty() ? nullptr : x.data();
+    const std::vector<T> &ex = expected_x ? *expected_x : x;
+    const std::vector<T> &ey = expected_ys ? *expected_ys : ys;
+    std::vector<int> into_int(m, -1), less_int(m, -1);
     std::vector<double> into_double(m, -1);
     quorvel::max_le_each(px, static_cast<int>(n), ys.data(), m, into_int.data());
     quorvel::max_le_each(px, static_cast<std::ptrdiff_t>(n), ys.data(), m,
                          into_double.data());
+    quorvel::max_lt_each(px, static_cast<int>(n), ys.data(), m, less_int.data());
     for (std::size_t k = 0; k < m; ++k) {
         const long long want = std::upper_bound(ex.begin(), ex.end(), ey[k]) - ex.begin();
+        const long long want_less = std::lower_bound(ex.begin(), ex.end(), ey[k]) - ex.begin();
         const long long one = quorvel::max_le(px, static_cast<long long>(n), ys[k]);
+        const long long one_less = quorvel::max_lt(px, static_cast<long long>(n), ys[k]);
         ++tally.cases;
-        if (one == want && into_int[k] == want && into_double[k] == static_cast<double>(want))
+        if (one == want && into_int[k] == want && into_double[k] == static_cast<double>(want) &&
+            one_less == want_less && less_int[k] == want_less)
             continue;
         if (++tally.differ <= 5)
-            std::printf("n = %zu, %s values, value %zu of %zu (%g): upper_bound %lld, "
-                        "max_le %lld, max_le_each %d (int), %.0f (double)\n",
-                        n, order_names[static_cast<int>(order)], k, m, ys[k], want, one,
-                        into_int[k], into_double[k]);
+            std::printf("n = %zu, %zu-byte keys, %s values, value %zu of %zu (%g): upper_bound "
+                        "%lld, max_le %lld, max_le_each %d (int), %.0f (double); lower_bound "
+                        "%lld, max_lt %lld, max_lt_each %d\n",
+                        n, sizeof(T), order_names[static_cast<int>(order)], k, m,
+                        static_cast<double>(ys[k]), want, one, into_int[k], into_double[k],
+                        want_less, one_less, less_int[k]);
     }
 }
 
@@ -150,6 +162,25 @@ std::vector<std::size_t> lengths()
         for (std::size_t k = p - 1; k <= p + 1; ++k)
             n.push_back(k);
     return n;
+}
+
+// Finite data at every length, as doubles and as floats.
+template <class T>
+void check_finite(Tally &tally)
+{
+    Random random(20240613);
+    for (const std::size_t n : lengths())
+        for (const bool extremes : {false, true}) {
+            const std::vector<T> x = ascending<T>(n, extremes, random);
+            // Twice as many values as elements and a few hundred more, so
+            // that sorted values fall both close together and far apart.
+            std::vector<T> ys = values(x, 2 * n + 300, random);
+            for (const Order order : orders) {
+                shuffle(ys, random);
+                arrange(ys, order, random);
+                check(x, ys, order, tally);
+            }
+        }
 }
 
 // k times the smallest subnormal number (|k| < 2^52), made from its bits:
@@ -228,20 +259,9 @@ void check_subnormals(bool as_zero, Tally &tally)
 
 int main()
 {
-    Random random(20240613);
     Tally tally;
-    for (const std::size_t n : lengths())
-        for (const bool extremes : {false, true}) {
-            const std::vector<double> x = ascending(n, extremes, random);
-            // Twice as many values as elements and a few hundred more, so
-            // that sorted values fall both close together and far apart.
-            std::vector<double> ys = values(x, 2 * n + 300, random);
-            for (const Order order : orders) {
-                shuffle(ys, random);
-                arrange(ys, order, random);
-                check(x, ys, order, tally);
-            }
-        }
+    check_finite<double>(tally);
+    check_finite<float>(tally);
     const bool as_zero = subnormals_compare_as_zero();
     Tally subnormals;
     check_subnormals(as_zero, subnormals);

@@ -528,4 +528,26 @@ TEST(ManyValues, PlainPointersLengthAndAnswerTypes)
     EXPECT_EQ(out[0], 7);
 }
 
+// max_lt_each where x ends at the largest key and sorted values are that
+// key: before any value has walked the ascending path, its window must hold
+// nothing, though [largest, largest] holds the largest key (at n = 1 the
+// window is at the top level, where no p[0] test is made).
+TEST(ManyValues, StrictQuestionAtTheLargestKeyOnShortVectors)
+{
+    const double top = std::numeric_limits<double>::max();
+    const int32_t itop = std::numeric_limits<int32_t>::max();
+    for (int n = 1; n <= 9; ++n) {
+        const std::vector<double> x(n, top);
+        const std::vector<double> ys(300, top);
+        std::vector<int> got(ys.size(), -1);
+        quorvel::max_lt_each(x.data(), n, ys.data(), ys.size(), got.data());
+        EXPECT_EQ(got, std::vector<int>(ys.size(), 0)) << "n = " << n;
+        const std::vector<int32_t> xi(n, itop), yi(300, itop);
+        quorvel::max_lt_each(xi.data(), n, yi.data(), yi.size(), got.data());
+        EXPECT_EQ(got, std::vector<int>(yi.size(), 0)) << "int32, n = " << n;
+        quorvel::max_le_each(xi.data(), n, yi.data(), yi.size(), got.data());
+        EXPECT_EQ(got, std::vector<int>(yi.size(), n)) << "int32, n = " << n;
+    }
+}
+
 } // namespace

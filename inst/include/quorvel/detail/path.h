@@ -66,13 +66,12 @@ struct Path {
         w = clamp(w, 0, levels);
         // Until a value has walked the path, every level holds an empty
         // window, from the largest key up to the lowest, so that none is
-        // read unset and every value starts from the top.
-        for (int q = 0; q < levels; ++q) {
+        // read unset and every value starts from the top (the top level
+        // too: for max_lt, [largest, largest] would hold the largest key).
+        for (int q = 0; q <= levels; ++q) {
             at[q] = 0;
             below[q] = (std::numeric_limits<T>::lowest)();
         }
-        at[levels] = 0;
-        below[levels] = (std::numeric_limits<T>::max)();
     }
 
     static int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
@@ -112,7 +111,9 @@ struct Path {
     void walk_from(int q, T y)
     {
         Index i = at[q];
-        T least = below[q];
+        // At the top no probe has been missed yet.
+        T least = q == levels ? (std::numeric_limits<T>::max)() : below[q];
+        below[levels] = (std::numeric_limits<T>::max)();
         for (; q > w; --q) {
             const Index b = bit(q);
             i = step<Q>(p, b, above(d, b), (d & b) != 0, y, i, least);
