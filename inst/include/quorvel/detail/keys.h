@@ -116,6 +116,8 @@ inline side side_of(Y y, std::true_type /* integer keys */)
                   "integer keys take an integer value: floor a floating one first (with "
                   "std::floor, then convert it), since a conversion truncates towards zero and "
                   "would answer wrongly for -3.5");
+    // y < 0 without that test, which GCC's -Wtype-limits flags for an
+    // unsigned Y
     const bool negative = std::is_signed<Y>::value && !(y > Y(0)) && y != Y(0);
     if (negative)
         return !std::is_signed<T>::value ||
