@@ -1,0 +1,8 @@
+index_build_int <- function(x) .Call(C_index_build_int, x)
+index_build_int64 <- function(x) .Call(C_index_build_int64, x)
+index_usable_int <- function(index, x) .Call(C_index_usable_int, index, x)
+index_usable_int64 <- function(index, x) .Call(C_index_usable_int64, index, x)
+index_max_le_each_int <- function(index, x, ys) .Call(C_index_max_le_each_int, index, x, ys)
+index_max_lt_each_int <- function(index, x, ys) .Call(C_index_max_lt_each_int, index, x, ys)
+index_max_le_each_int64 <- function(index, x, ys) .Call(C_index_max_le_each_int64, index, x, ys)
+index_max_lt_each_int64 <- function(index, x, ys) .Call(C_index_max_lt_each_int64, index, x, ys)

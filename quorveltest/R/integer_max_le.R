@@ -1,0 +1,8 @@
+max_le_int <- function(x, y) .Call(C_max_le_int, x, y)
+max_lt_int <- function(x, y) .Call(C_max_lt_int, x, y)
+max_le_int64 <- function(x, y) .Call(C_max_le_int64, x, y)
+max_lt_int64 <- function(x, y) .Call(C_max_lt_int64, x, y)
+max_le_each_int <- function(x, ys) .Call(C_max_le_each_int, x, ys)
+max_lt_each_int <- function(x, ys) .Call(C_max_lt_each_int, x, ys)
+max_le_each_int64 <- function(x, ys) .Call(C_max_le_each_int64, x, ys)
+max_lt_each_int64 <- function(x, ys) .Call(C_max_lt_each_int64, x, ys)
