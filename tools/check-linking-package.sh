@@ -4,8 +4,10 @@
 # quorveltest/ (LinkingTo: quorvel) against it, and installs it again with
 # -std=c++11 and -std=c++20 under -Wall -Wextra -pedantic -Werror, and with
 # clang++-19 under -Wall -Wextra -Wconversion -Werror. Each time
-# its tests compare the header's max_le and max_le_each with quorvel::maxLE
-# and its version with the installed quorvel's, and its library must export
+# its tests compare the header's max_le and max_le_each with quorvel::maxLE,
+# max_le, max_lt, their _each and the index over R's integers and bit64's
+# integer64 with findInterval(), and the header's version with the
+# installed quorvel's, and its library must export
 # only its R_init_ function: the header adds no symbol of its own. Last, a C
 # file that includes the header must stop at its #error, which says how a C
 # package uses it.
@@ -40,6 +42,7 @@ log=quorveltest.Rcheck/00check.log
 grep -q '^Status: OK$' "$log" || { cat "$log" quorveltest.Rcheck/tests/compare.Rout* 2>/dev/null; exit 1; }
 echo "  R CMD check: $(grep '^Status:' "$log")"
 grep -h -e '^max_le, max_le_each and max_le_each_real agree' -e '^index_max_le_each agrees' \
+  -e '^max_le, max_lt, their _each and the index over integer keys' -e '^integer64 keys skipped' \
   quorveltest.Rcheck/tests/compare.Rout | sed 's/^/  /'
 exports_only_init quorveltest.Rcheck
 
