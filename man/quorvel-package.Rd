@@ -7,7 +7,11 @@
   Finds, in an ascending double vector, the position of the last element
   that is not greater than a value, in \eqn{O(\log n)}{O(log n)} element
   reads that never leave the vector. R code calls \code{\link{maxLE}}.
-  Other packages' C++ code calls the same search through a header.
+  Other packages' C++ code calls the same search through a header, over
+  keys of type \code{double}, \code{float}, \code{std::int32_t},
+  \code{std::uint32_t}, \code{std::int64_t} or \code{std::uint64_t},
+  and asks the strict question too: the number of elements less than a
+  value.
 }
 \details{
   \code{\link{maxLE}(x, y)} answers for one value at a time, with the
@@ -19,8 +23,9 @@
   The search is a header-only C++ API: nothing is linked and nothing runs
   at load. A package that uses it names quorvel in its
   \file{DESCRIPTION} file,
-  \preformatted{LinkingTo: quorvel (>= 0.8.0)}
-  (R checks the version when it installs the package) and includes the
+  \preformatted{LinkingTo: quorvel (>= 0.9.0)}
+  (R checks the version when it installs the package; 0.9.0 is the first
+  with keys other than doubles and with \code{max_lt}) and includes the
   header in its C++ code:
   \preformatted{#include <quorvel/last_not_greater.h>}
   The header needs a C++11 compiler or later and only the C++ standard
@@ -34,28 +39,42 @@
   function calling \code{quorvel::max_le}, which the package's C code
   declares and calls.
 
-  It offers two functions. \code{Len} is any integer type (\code{int},
+  It offers four functions, two questions each of one value or of many.
+  \code{T}, the type of the keys, is deduced from \code{x}: \code{double},
+  \code{float}, \code{std::int32_t} (an R integer vector's
+  \code{INTEGER()}), \code{std::uint32_t}, \code{std::int64_t} (what a
+  \code{bit64::integer64} vector holds in its doubles' bytes) or
+  \code{std::uint64_t}; another type stops the build with a
+  \code{static_assert}. \code{Len} is any integer type (\code{int},
   \code{long}, \code{long long}, \code{std::size_t},
-  \code{std::ptrdiff_t}, \code{R_xlen_t}, \dots). \code{max_le}
-  answers in the type of \code{n}; \code{max_le_each} takes the count
+  \code{std::ptrdiff_t}, \code{R_xlen_t}, \dots). \code{max_le} and
+  \code{max_lt} answer in the type of \code{n}; \code{max_le_each} and
+  \code{max_lt_each} take the count
   \code{m} of values as any integer type too (a negative one counts as
   0), and writes its answers as \code{Out}, any integer or floating type,
   which must hold \code{n}: an \code{int} up to \eqn{2^{31} - 1}{2^31 - 1},
   a \code{double} up to \eqn{2^{53}}{2^53}, a \code{float} only up to
   \eqn{2^{24}}{2^24}.
   \describe{
-    \item{\code{Len quorvel::max_le(const double *x, Len n, double y)}}{
-      The 1-based position of the last element of \code{x[0..n-1]} that
-      is not greater than \code{y}, or 0 when there is none (also for
-      \eqn{n = 0}, and then \code{x} is not read). This is what
-      \code{maxLE(x, y)} answers, with 0 in place of \code{NULL}. For
-      ascending \code{x} it equals
+    \item{\code{Len quorvel::max_le(const T *x, Len n, Y y)}}{
+      The number of elements of \code{x[0..n-1]} that are not greater
+      than \code{y}: the 1-based position of the last of them, or 0 when
+      there is none (also for \eqn{n = 0}, and then \code{x} is not
+      read). This is what \code{maxLE(x, y)} answers, with 0 in place of
+      \code{NULL}. For ascending \code{x} it equals
       \code{std::upper_bound(x, x + n, y) - x}.}
-    \item{\code{void quorvel::max_le_each(const double *x, Len n,
-        const double *ys, Count m, Out *out)}}{
+    \item{\code{Len quorvel::max_lt(const T *x, Len n, Y y)}}{
+      The number of elements less than \code{y}: for ascending \code{x},
+      \code{std::lower_bound(x, x + n, y) - x}, so that
+      \code{max_le - max_lt} is the number of elements equal to
+      \code{y}.}
+    \item{\code{void quorvel::max_le_each(const T *x, Len n,
+        const T *ys, Count m, Out *out)}}{
       Sets \code{out[k]} to \code{quorvel::max_le(x, n, ys[k])} for every
       \eqn{k < m}, exactly, on any input (\code{NaN}, ties, \code{x} or
-      \code{ys} out of order). \code{out} may be an \code{INTEGER()}
+      \code{ys} out of order); the values \code{ys} are keys of
+      \code{x}'s type. \code{max_lt_each}, of the same arguments, sets
+      \code{out[k]} to \code{quorvel::max_lt(x, n, ys[k])}. \code{out} may be an \code{INTEGER()}
       vector (\code{int}), or a \code{REAL()} one (\code{double}), as R
       holds positions past \eqn{2^{31} - 1}{2^31 - 1}; Rcpp's
       \code{x.size()} and \code{ys.size()}, both \code{R_xlen_t}, with an
@@ -78,6 +97,24 @@
       elements, and otherwise a group that meets a \code{NaN} element is
       searched again value by value.}
   }
+  The one value \code{y} of \code{max_le} and \code{max_lt} may be of
+  another type than the keys. Floating keys take any arithmetic value,
+  converted to \code{T}. Integer keys take any integer value, compared
+  by its value exactly: one below the range of \code{T} answers 0, one
+  above it \code{n}, never a value wrapped around (\code{-1} is below
+  every \code{std::uint32_t} key). A floating value for integer keys
+  does not compile: floor it first (\code{std::floor}, then convert),
+  since a conversion truncates towards zero.
+
+  \code{NA} in R's integer types is a number to the header:
+  \code{NA_integer_} is \code{INT_MIN} and integer64's \code{NA} is
+  \code{INT64_MIN}, plain keys, the smallest of their type. An \code{NA}
+  element then counts as not greater than every value, and an \code{NA}
+  value finds the \code{NA} elements alone (and none less than it).
+  Refuse or drop \code{NA} in \code{x} before the search and set the
+  answers of \code{NA} values to \code{NA} after it, as
+  \code{vignette("quorvel")} shows.
+
   Ascending (non-decreasing) order is the caller's promise and is not
   checked; for a vector out of order the answer is still in
   \eqn{0, \dots, n}{0..n}. \code{max_le} reads at most
@@ -90,8 +127,10 @@
   \code{x[0]}; and, where the values are at least as many as the
   elements, each element once for the scan.
 
-  \code{NaN} follows the rules of \code{\link{maxLE}}: a \code{NaN}
-  \code{y} gives \code{n}; a \code{NaN} \code{x[0]} does not by itself
+  \code{NaN} (of \code{double} and \code{float} keys) follows the
+  rules of \code{\link{maxLE}}: a \code{NaN} \code{y} gives \code{n},
+  from \code{max_lt} as from \code{max_le} (so that the count of
+  elements equal to it is 0); a \code{NaN} \code{x[0]} does not by itself
   give 0; a \code{NaN} element further on may or may not be counted as
   not greater than \code{y}, depending on where the search meets it. The
   header's opening comment gives the exact rule.
@@ -127,8 +166,8 @@
   \code{QUORVEL_VERSION_PATCH} are the package's version, and
   \code{QUORVEL_VERSION} is
   \eqn{10000 \cdot major + 100 \cdot minor + patch}{10000 * major + 100 * minor + patch}
-  (800 for 0.8.0), for tests such as
-  \code{#if QUORVEL_VERSION >= 800}.
+  (900 for 0.9.0), for tests such as
+  \code{#if QUORVEL_VERSION >= 900} before a search of integer keys.
 }
 \section{The prepared index}{
   A second header, included as
@@ -139,48 +178,59 @@
   elements on, in the package's benchmark (\file{bench/README.md}). It needs C++11,
   no R header, throws nothing, allocates nothing and keeps no state: the
   caller owns the storage, an R raw vector (\code{RAW()}) or any buffer.
-  \code{Len} and \code{Count} are any integer types, \code{Out} as for
-  \code{max_le_each}.
+  \code{T} is any of the six key types, deduced from \code{x} where the
+  call has keys, and named otherwise (\code{double} by default):
+  \code{index_bytes<std::int32_t>(n)}. \code{Len} and \code{Count} are
+  any integer types, \code{Out} as for \code{max_le_each}.
   \describe{
-    \item{\code{std::size_t quorvel::index_bytes(Len n)}}{
+    \item{\code{std::size_t quorvel::index_bytes<T = double>(Len n)}}{
       The bytes of storage an index of \code{x[0..n-1]} takes: a header of
       32 bytes, room to align the nodes to cache lines, and 64 bytes for
-      each node, about one node per 64 elements over all its levels, so
-      about one byte per element; \code{SIZE_MAX} when that does not fit
-      in a \code{std::size_t}.}
-    \item{\code{bool quorvel::index_build(const double *x, Len n, void *storage,
+      each node of 8 keys of 8 bytes or 16 of 4, about one node per 64
+      (or 256) elements over all its levels, so about one byte per
+      element for 8-byte keys and a quarter of a byte for \code{float},
+      \code{std::int32_t} and \code{std::uint32_t}; \code{SIZE_MAX}
+      when that does not fit in a \code{std::size_t}.}
+    \item{\code{bool quorvel::index_build(const T *x, Len n, void *storage,
         std::size_t bytes)}}{
       Lays the index of \code{x} out in the \code{bytes} bytes at
       \code{storage}, at any address (\code{RAW()} and \code{XLENGTH()}
       of a raw vector, say). Returns \code{false}, and leaves the storage
       marked unusable, when \code{bytes} is less than
-      \code{index_bytes(n)}, or \code{x} is not ascending
+      \code{index_bytes<T>(n)}, or \code{x} is not ascending
       (non-decreasing) or holds a \code{NaN} (tested on the bits, so also
       under \option{-ffast-math}); ties and infinities are allowed. One
       pass over \code{x}, and a sparse second one for the keys.}
-    \item{\code{bool quorvel::index_usable(const void *storage,
+    \item{\code{bool quorvel::index_usable<T = double>(const void *storage,
         std::size_t bytes, Len n)}}{
-      Whether \code{index_max_le_each} may use the index's tree: the
-      \code{bytes} bytes hold a complete index of \code{n} elements, built
-      on a machine of this byte order, and \eqn{n \ge 64}{n >= 64}. It uses
+      Whether \code{index_max_le_each} and \code{index_max_lt_each} may
+      use the index's tree: the \code{bytes} bytes hold a complete index
+      of \code{n} keys of type \code{T} (the storage records the type, so
+      that an index built over one type is refused as another), built on a
+      machine of this byte order, and \eqn{n \ge 64}{n >= 64}. It uses
       it from 20,000 elements on, for columns that do not ascend closely;
       shorter vectors go to \code{max_le_each}, which is as fast there.
       An index saved with \code{saveRDS()} on x86-64 and read on s390x is
       refused, and the lookups still answer right, without it.}
     \item{\code{void quorvel::index_max_le_each(const void *storage,
-        std::size_t bytes, const double *x, Len n, const double *ys,
+        std::size_t bytes, const T *x, Len n, const T *ys,
         Count m, Out *out)}}{
       Sets \code{out[k]} to \code{quorvel::max_le(x, n, ys[k])} for every
       \eqn{k < m}, for values in any order; a \code{NaN} value gives
       \code{n}. Nothing is looked up when \eqn{m \le 0}{m <= 0}. Where
-      \code{index_usable(storage, bytes, n)} is false, this is
+      \code{index_usable<T>(storage, bytes, n)} is false, this is
       \code{max_le_each(x, n, ys, m, out)}.}
+    \item{\code{void quorvel::index_max_lt_each(const void *storage,
+        std::size_t bytes, const T *x, Len n, const T *ys,
+        Count m, Out *out)}}{
+      The same with \code{quorvel::max_lt} and \code{max_lt_each}.}
   }
   The contract: \code{x} and \code{n} are those the index was built
   from, and \code{x} must not change after the build. The storage records
-  \code{n}: for another \code{n}, storage shorter than
-  \code{index_bytes(n)}, or storage that holds no built index, the call
-  answers as \code{max_le_each(x, n, ys, m, out)} does. Whatever
+  \code{n} and the key type: for another \code{n}, keys of another
+  type, storage shorter than \code{index_bytes<T>(n)}, or storage that
+  holds no built index, the call answers as
+  \code{max_le_each(x, n, ys, m, out)} (or \code{max_lt_each}) does. Whatever
   the storage holds (the index of another vector of the same length,
   changed bytes), no position or pointer is taken from it, only keys to
   compare (and from its header \code{n} and where the nodes start,
@@ -193,8 +243,8 @@
   byte (\code{std::memcpy}), whatever the storage's type.
 
   How it runs: the index is a static B+ tree whose leaves are
-  \code{x}'s own blocks of 8 elements and whose inner nodes hold 8 keys,
-  one cache line each. Values descend it in groups of 64, one level at a
+  \code{x}'s own blocks of one cache line, 8 elements of 8 bytes or 16
+  of 4, and whose inner nodes hold as many keys, one cache line each. Values descend it in groups of 64, one level at a
   time, each fetching its next node ahead, so that their reads of memory
   overlap, with no branch on the data; a node is searched with SSE2 on
   x86-64 (every compiler there has it), NEON on 64-bit ARM and plain C++
@@ -233,6 +283,49 @@ extern "C" SEXP bracket_of(SEXP x, SEXP y)
   most \eqn{2^{31} - 1}{2^31 - 1} elements.
   Both assume that the caller has checked that \code{x} and \code{ys} are
   double vectors, as \code{maxLE} does.
+
+  One call per key type, with the strict question beside; each comment
+  gives the answer:
+  \preformatted{#include <quorvel/last_not_greater.h>
+#include <climits>
+#include <cstdint>
+
+const double d[] = {1.0, 2.0, 2.0, 3.5};
+quorvel::max_le(d, 4, 2.0);              // 3
+quorvel::max_lt(d, 4, 2.0);              // 1
+
+const float f[] = {0.5f, 1.5f, 1.5f, 4.0f};
+quorvel::max_le(f, 4, 1.5);              // 3: 1.5 converted to float
+quorvel::max_lt(f, 4, 1.5f);             // 1
+
+const std::int32_t i[] = {INT32_MIN, -7, 0, 0, 42};  // INT32_MIN: NA_integer_
+quorvel::max_le(i, 5, 0);                // 4
+quorvel::max_lt(i, 5, 0);                // 2
+quorvel::max_le(i, 5, INT32_MIN);        // 1: the NA element alone
+quorvel::max_le(i, 5, -5000000000LL);    // 0: below every int32
+
+const std::uint32_t u[] = {1u, 2u, 4000000000u};
+quorvel::max_le(u, 3, -1);               // 0: -1 is below every uint32
+quorvel::max_lt(u, 3, 4000000000u);      // 2
+
+const std::int64_t big = (std::int64_t(1) << 53) + 1;  // no double holds it
+const std::int64_t l[] = {INT64_MIN, -1, big - 1, big};
+quorvel::max_le(l, 4, big - 1);          // 3
+quorvel::max_lt(l, 4, -1);               // 1
+
+const std::uint64_t w[] = {0u, 10u, UINT64_MAX};
+quorvel::max_le(w, 3, UINT64_MAX - 1);   // 2
+quorvel::max_lt(w, 3, UINT64_MAX);       // 2}
+  An R integer vector searched as \code{std::int32_t} keys, all its
+  values at once, and a \code{bit64::integer64} one read in place as
+  \code{std::int64_t}, as bit64's own C code reads it (the caller has
+  checked the types and guards \code{NA}, as above):
+  \preformatted{quorvel::max_lt_each(INTEGER(x), XLENGTH(x), INTEGER(ys),
+                     XLENGTH(ys), INTEGER(out));
+quorvel::max_le_each(
+    reinterpret_cast<const std::int64_t *>(REAL(x)), XLENGTH(x),
+    reinterpret_cast<const std::int64_t *>(REAL(ys)), XLENGTH(ys),
+    INTEGER(out));}
 }
 \seealso{
   \code{\link{maxLE}}; \code{\link{findInterval}} for many values at once
