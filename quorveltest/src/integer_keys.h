@@ -41,7 +41,10 @@ struct Int64Keys {
     using Key = std::int64_t;
     static_assert(sizeof(double) == sizeof(Key), "integer64 holds an int64 in a double's bytes");
     static bool is(SEXP v) { return TYPEOF(v) == REALSXP && Rf_inherits(v, "integer64"); }
-    static const Key *of(SEXP v) { return static_cast<const Key *>(static_cast<const void *>(REAL(v))); }
+    static const Key *of(SEXP v)
+    {
+        return static_cast<const Key *>(static_cast<const void *>(REAL(v)));
+    }
     static Key one(SEXP v)
     {
         Key k;

@@ -123,7 +123,8 @@ for (type in names(pools)) {
   p <- length(pool)
   for (n in sort(unique(c(0:40, near_powers)))) {
     picks <- sort(sample.int(p, max(1L, n %/% 2L)))
-    ix <- sort(c(picks[sample.int(length(picks), max(0L, n - 2L), TRUE)], c(1L, p)[seq_len(min(n, 2L))]))
+    ix <- sort(c(picks[sample.int(length(picks), max(0L, n - 2L), TRUE)],
+                 c(1L, p)[seq_len(min(n, 2L))]))
     u <- unique(ix)
     distinct <- c(u, pmax(u - 1L, 1L), pmin(u + 1L, p), 1L, p)
     iy <- orders(distinct)
@@ -137,12 +138,13 @@ for (type in names(pools)) {
       q <- if (strict) "max_lt" else "max_le"
       want <- findInterval(iy, ix, left.open = strict)
       one <- routine(q, type)
+      indexed <- routine(paste0("index_", q, "_each"), type)
       # one value at a time, once each: the answer does not depend on the order
       by_one <- vapply(seq_along(distinct), function(k) one(x, y_at(k)), numeric(1))
-      if (!identical(by_one, as.double(want[seq_along(distinct)])) || !identical(routine(paste0(q, "_each"), type)(x, ys), want) ||
-          !identical(routine(paste0("index_", q, "_each"), type)(index, x, ys), want) ||
-          !identical(routine(paste0("index_", q, "_each"), type)(unserialize(serialize(index, NULL)), x, ys),
-                     want))
+      if (!identical(by_one, as.double(want[seq_along(distinct)])) ||
+          !identical(routine(paste0(q, "_each"), type)(x, ys), want) ||
+          !identical(indexed(index, x, ys), want) ||
+          !identical(indexed(unserialize(serialize(index, NULL)), x, ys), want))
         stop(q, ", ", q, "_each or the index over ", type, " keys differs from findInterval() at n = ", n)
       integer_calls <- integer_calls + length(distinct) + 3 * length(ys)
     }
@@ -164,7 +166,9 @@ for (type in names(pools)) {
               identical(routine("max_le_each", type)(x, rep(y, 40)), rep(as.integer(case[[3]]), 40)),
               identical(routine("max_lt_each", type)(x, rep(y, 40)), rep(as.integer(case[[4]]), 40)))
   }
-  refused <- function(x) inherits(tryCatch(routine("index_build", type)(as_key(x)), error = identity), "error")
+  refused <- function(x) {
+    inherits(tryCatch(routine("index_build", type)(as_key(x)), error = identity), "error")
+  }
   stopifnot(refused(c(2L, 1L)), refused(c(1L, NA)), !refused(c(NA, NA, 1L)), !refused(integer(0)))
 }
 
@@ -188,5 +192,5 @@ for (built in names(as_type)) {
               identical(plain, findInterval(values, picked)))
   }
 }
-cat(sprintf("max_le, max_lt, their _each and the index over integer keys (%s) agree with findInterval(): %d calls\n",
-            paste(names(pools), collapse = ", "), integer_calls))
+cat(sprintf(paste("max_le, max_lt, their _each and the index over integer keys (%s) agree with",
+                  "findInterval(): %d calls\n"), paste(names(pools), collapse = ", "), integer_calls))
