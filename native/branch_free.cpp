@@ -2,8 +2,8 @@
 // tools/check-branch-free.sh can read the code each compiler makes of them:
 // a compare of a value with an element must pick the next index without a
 // jump (a conditional move, or a mask), whatever the compiler; only the
-// test for a NaN may jump, and numbers never take it. Both questions and
-// both floating key types.
+// test for a NaN may jump, and numbers never take it. Both questions, both
+// floating key types and the four integer ones.
 #include <quorvel/index.h>
 
 #include <cstdint>
@@ -35,3 +35,23 @@ template void quorvel::detail::index::descend<Le, double, Tree, const double *, 
 template void quorvel::detail::index::descend<Lt, float, Tree, const float *, int, 16, int>(
     const Tree &, const Shape32<16> &, const float *, int, float, float, const float *,
     std::size_t, int *);
+template std::int64_t
+quorvel::detail::climb_free<Le, std::int32_t, const std::int32_t *, std::int64_t>(
+    const std::int32_t *, std::int64_t, std::int64_t, std::int32_t, bool);
+template int quorvel::detail::climb_free<Lt, std::uint32_t, const std::uint32_t *, int>(
+    const std::uint32_t *, int, int, std::uint32_t, bool);
+template int quorvel::detail::climb_free<Le, std::int64_t, const std::int64_t *, int>(
+    const std::int64_t *, int, int, std::int64_t, bool);
+template std::int64_t
+quorvel::detail::climb_free<Lt, std::uint64_t, const std::uint64_t *, std::int64_t>(
+    const std::uint64_t *, std::int64_t, std::int64_t, std::uint64_t, bool);
+template bool
+quorvel::detail::search_group<Lt, 32, true, std::uint32_t, const std::uint32_t *, int, int>(
+    const std::uint32_t *, int, std::uint32_t, const std::uint32_t *, int *);
+template bool
+quorvel::detail::search_group<Le, 16, true, std::int32_t, const std::int32_t *, std::int64_t,
+                              int>(const std::int32_t *, std::int64_t, std::int32_t,
+                                   const std::int32_t *, int *);
+template bool
+quorvel::detail::search_group<Le, 16, true, std::int64_t, const std::int64_t *, int, double>(
+    const std::int64_t *, int, std::int64_t, const std::int64_t *, double *);

@@ -104,6 +104,15 @@ inline bool unordered(T y, T v)
 #endif
 }
 
+// A key in the signed order: an unsigned one moved by its top bit.
+template <class T>
+inline typename std::make_signed<T>::type signed_order(T v)
+{
+    using S = typename std::make_signed<T>::type;
+    return std::is_signed<T>::value ? static_cast<S>(v)
+                                    : static_cast<S>(v ^ (T(1) << (8 * sizeof(T) - 1)));
+}
+
 // Where the one value of max_le or max_lt falls against the keys' range:
 // integer keys take an integer value of any type, compared by its value,
 // so that one beyond the range answers 0 or n rather than a wrapped one.

@@ -7,15 +7,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "compare64.h"
 #include "keys.h"
 
 #if defined(QUORVEL_INDEX_PLAIN)
 #elif defined(__SSE2__) || defined(_M_X64)
 #define QUORVEL_INDEX_SSE2 // every x86-64 compiler has it; MSVC never says __SSE2__
-#include <emmintrin.h>
-#if defined(__SSE4_2__)
-#include <nmmintrin.h>
-#elif (defined(__GNUC__) || defined(__clang__)) && !defined(QUORVEL_NO_DISPATCH)
+#if !defined(__SSE4_2__) && (defined(__GNUC__) || defined(__clang__)) &&                      \
+    !defined(QUORVEL_NO_DISPATCH)
 // 64-bit integer keys gain from SSE4.2's compare: a tier chosen at run
 // time, with GCC and clang, which compile a function for a CPU of its own.
 #define QUORVEL_INDEX_SSE42_AT_RUN_TIME
@@ -85,19 +84,6 @@ inline __m128i counted(less, __m128i k, float y)
 inline __m128i greater32(__m128i a, __m128i b)
 {
     return _mm_cmpgt_epi32(a, b);
-}
-
-// a > b in each 64-bit lane: SSE4.2's pcmpgtq where the build has it;
-// with SSE2 alone, by the high halves where they differ, else by the
-// borrow of b - a, which is the unsigned order of the low halves.
-inline __m128i greater64(__m128i a, __m128i b)
-{
-#if defined(__SSE4_2__)
-    return _mm_cmpgt_epi64(a, b);
-#endif
-    __m128i r = _mm_and_si128(_mm_cmpeq_epi32(a, b), _mm_sub_epi64(b, a));
-    r = _mm_or_si128(r, _mm_cmpgt_epi32(a, b));
-    return _mm_shuffle_epi32(r, 0xf5); // each lane's high half into both halves
 }
 
 struct sse2_greater64 {

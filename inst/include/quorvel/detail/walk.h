@@ -8,6 +8,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "compare64.h"
 #include "keys.h"
 #include "tuning.h"
 
@@ -67,10 +68,12 @@ QUORVEL_HINT void prefetch(const T *p, Index j)
 
 // j where v counts for y (v <= y for max_le, v < y for max_lt), else i (i
 // also when either is a NaN), with no branch. GCC makes the plain select a
-// conditional move; clang (14 to 19) makes it a compare and a jump for
-// floating keys, which a random search mispredicts at every other probe,
-// so there, on x86, SSE2's compare gives a mask that picks j (see tuning.h
-// for what each form took). clang keeps its select (csel) on ARM.
+// conditional move; clang (14 to 19) on x86 makes it a compare and a jump,
+// which a random search mispredicts at every other probe, and so it does
+// with a mask made from a compare. There the mask comes instead from SSE2's
+// compare for floating keys, and for integer keys from the sign of their
+// difference taken in a type twice as wide, which no compare precedes (see
+// tuning.h for what each form took). clang keeps its select (csel) on ARM.
 #if defined(QUORVEL_PICK_SSE2)
 inline int mask_of(not_greater, double v, double y)
 {
@@ -88,16 +91,51 @@ inline int mask_of(less, float v, float y)
 {
     return _mm_cvtsi128_si32(_mm_castps_si128(_mm_cmplt_ss(_mm_set_ss(v), _mm_set_ss(y))));
 }
+
+// Integer keys: 32-bit ones as doubles (exact), 64-bit ones by SSE2's
+// compare of one 64-bit lane (greater64). clang reads a mask made of the
+// sign of their difference as their compare, and makes that a jump again.
+template <class Q, class T,
+          class = typename std::enable_if<std::is_integral<T>::value && sizeof(T) == 4>::type>
+inline int mask_of(Q q, T v, T y)
+{
+    return mask_of(q, double(v), double(y));
+}
+
+inline int lane_greater(std::int64_t a, std::int64_t b)
+{
+    return _mm_cvtsi128_si32(greater64(_mm_set_epi64x(0, a), _mm_set_epi64x(0, b)));
+}
+inline int mask_of(not_greater, std::int64_t v, std::int64_t y)
+{
+    return ~lane_greater(v, y);
+}
+inline int mask_of(less, std::int64_t v, std::int64_t y)
+{
+    return lane_greater(y, v);
+}
+template <class Q>
+inline int mask_of(Q q, std::uint64_t v, std::uint64_t y)
+{
+    return mask_of(q, signed_order(v), signed_order(y));
+}
+
 template <class Q, class Index, class T>
-inline Index pick(T v, T y, Index i, Index j, std::true_type /* floating */)
+inline Index pick(T v, T y, Index i, Index j, std::true_type /* a mask */)
 {
     const Index mask = static_cast<Index>(mask_of(Q(), v, y));
     return static_cast<Index>(i ^ ((i ^ j) & mask));
 }
+
+template <class T>
+using has_mask = std::true_type;
+#else
+template <class T>
+using has_mask = std::false_type;
 #endif
 
-template <class Q, class Index, class T, class Floating>
-inline Index pick(T v, T y, Index i, Index j, Floating)
+template <class Q, class Index, class T, class Mask>
+inline Index pick(T v, T y, Index i, Index j, Mask)
 {
     return Q::counts(v, y) ? j : i;
 }
@@ -105,8 +143,7 @@ inline Index pick(T v, T y, Index i, Index j, Floating)
 template <class Q, class Index, class T>
 inline Index pick(T v, T y, Index i, Index j)
 {
-    using floating = std::integral_constant<bool, std::is_floating_point<T>::value>;
-    return pick<Q>(v, y, i, j, floating());
+    return pick<Q>(v, y, i, j, has_mask<T>());
 }
 
 // j where v counts for y, else 0: a group's answer. GCC makes the select
