@@ -22,6 +22,14 @@
 // of integer keys for max_le, keys less those greater than y rather than
 // the complement of each mask: 0.90-0.95 of the time for int32 keys at the
 // same lengths.
+//
+// clang's select (walk.h's pick), clang 19 at -O2 -fpic, random values, ns
+// a value, SSE2's masks / the select marked unpredictable: a loop of max_le
+// over int32 keys 22.1-23.3 / 13.7-14.3 at n = 2^10 and 58.6-59.0 /
+// 33.9-36.1 at 2^16, over doubles 26.6-26.7 / 13.9-14.1 and 78.0-81.6 /
+// 41.9-45.6; max_le_each over doubles 9.6 / 5.3-5.6 at 2^10 and 30.2-30.9 /
+// 22.6-23.2 at 2^16 + 2^16/3 (two runs each, one build after the other).
+// clang 14 and 16 make the marked select a jump too, and keep the masks.
 #ifndef QUORVEL_DETAIL_TUNING_H
 #define QUORVEL_DETAIL_TUNING_H
 

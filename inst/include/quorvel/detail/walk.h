@@ -12,7 +12,9 @@
 #include "keys.h"
 #include "tuning.h"
 
-#if defined(__clang__) && (defined(__SSE2__) || defined(_M_X64))
+#if defined(__clang__) && __clang_major__ >= 19 && !defined(__apple_build_version__)
+#define QUORVEL_PICK_UNPREDICTABLE
+#elif defined(__clang__) && (defined(__SSE2__) || defined(_M_X64))
 #define QUORVEL_PICK_SSE2
 #include <emmintrin.h>
 #endif
@@ -68,12 +70,13 @@ QUORVEL_HINT void prefetch(const T *p, Index j)
 
 // j where v counts for y (v <= y for max_le, v < y for max_lt), else i (i
 // also when either is a NaN), with no branch. GCC makes the plain select a
-// conditional move; clang (14 to 19) on x86 makes it a compare and a jump,
-// which a random search mispredicts at every other probe, and so it does
-// with a mask made from a compare. There the mask comes instead from SSE2's
-// compare for floating keys, and for integer keys from the sign of their
-// difference taken in a type twice as wide, which no compare precedes (see
-// tuning.h for what each form took). clang keeps its select (csel) on ARM.
+// conditional move; clang on x86 makes it a compare and a jump, which a
+// random search mispredicts at every other probe, and so it does with a
+// mask made from a compare. clang 19 keeps the select as a conditional move
+// when told that it is unpredictable (clang 14 and 16 do not); before it, on
+// x86, the mask comes from SSE2's compare, of the keys as doubles for
+// 32-bit integer ones, of one 64-bit lane for 64-bit ones (see tuning.h
+// for what each form took). clang keeps its select (csel) on ARM.
 #if defined(QUORVEL_PICK_SSE2)
 inline int mask_of(not_greater, double v, double y)
 {
@@ -93,7 +96,7 @@ inline int mask_of(less, float v, float y)
 }
 
 // Integer keys: 32-bit ones as doubles (exact), 64-bit ones by SSE2's
-// compare of one 64-bit lane (greater64). clang reads a mask made of the
+// compare of one 64-bit lane (greater64): clang reads a mask made of the
 // sign of their difference as their compare, and makes that a jump again.
 template <class Q, class T,
           class = typename std::enable_if<std::is_integral<T>::value && sizeof(T) == 4>::type>
@@ -137,7 +140,11 @@ using has_mask = std::false_type;
 template <class Q, class Index, class T, class Mask>
 inline Index pick(T v, T y, Index i, Index j, Mask)
 {
+#if defined(QUORVEL_PICK_UNPREDICTABLE)
+    return __builtin_unpredictable(Q::counts(v, y)) ? j : i;
+#else
     return Q::counts(v, y) ? j : i;
+#endif
 }
 
 template <class Q, class Index, class T>
@@ -151,7 +158,7 @@ inline Index pick(T v, T y, Index i, Index j)
 template <class Q, class Index, class T>
 inline Index keep(T v, T y, Index j)
 {
-#if defined(QUORVEL_PICK_SSE2)
+#if defined(QUORVEL_PICK_SSE2) || defined(QUORVEL_PICK_UNPREDICTABLE)
     return pick<Q>(v, y, Index(0), j);
 #else
     return static_cast<Index>(j & -Index(Q::counts(v, y)));
