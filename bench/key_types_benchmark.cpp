@@ -755,8 +755,8 @@ int main(int argc, char **argv)
     int rounds = 7;
     const char *csv = nullptr;
     std::vector<long long> lengths;
-    for (const char *n : {"2^10", "2^12+1/3", "2^16+1/3", "2^20", "1.5*2^20", "2^22", "2^22+1/3",
-                          "2^24+1/3", "2^26"})
+    for (const char *n : {"2^10", "2^12+1/3", "2^16+1/3", "2^18+1/3", "2^20", "1.5*2^20", "2^22",
+                          "2^22+1/3", "2^24+1/3", "2^26"})
         lengths.push_back(parse_length(n));
     std::vector<const Variant *> chosen;
     for (const Variant &v : variants)
