@@ -3,8 +3,10 @@
 #ifndef QUORVEL_READ_COUNTER_H
 #define QUORVEL_READ_COUNTER_H
 
-#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 struct Reads {
@@ -14,26 +16,30 @@ struct Reads {
     std::vector<int64_t> *at = nullptr; // when set, the reads of each position
 };
 
-// Value is any callable from a position in 0..n-1 to its double, so that
-// elements can be stored or computed.
-template <class Value>
+// Value is any callable from a position in 0..n-1 to its element, so that
+// elements can be stored or computed; T, the key type the search reads, is
+// what Value returns unless named, so that a source of 64-bit integers never
+// hands the search doubles that round them. A read outside gives NaN for
+// floating keys and 0 for integer ones (quiet_NaN() of an integer type).
+template <class Value,
+          class T = typename std::decay<decltype(std::declval<const Value &>()(int64_t{}))>::type>
 struct ReadCounter {
     Value value;
     int64_t n;
     Reads *reads;
 
-    double operator[](int64_t j) const
+    T operator[](int64_t j) const
     {
         ++reads->total;
         if (j == 0)
             ++reads->of_first;
         if (j < 0 || j >= n) {
             ++reads->outside;
-            return std::nan("");
+            return std::numeric_limits<T>::quiet_NaN();
         }
         if (reads->at != nullptr)
             ++(*reads->at)[j];
-        return value(j);
+        return static_cast<T>(value(j));
     }
 
     // A prefetch is not a read, but it must name a position inside too.
