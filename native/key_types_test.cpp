@@ -1,0 +1,540 @@
+// The six key types (double, float, and the 32- and 64-bit integers,
+// signed and unsigned) against the standard library: max_le, max_le_each
+// and the index's max_le answer std::upper_bound's count, max_lt,
+// max_lt_each and the index's max_lt std::lower_bound's, and a NaN value n
+// for both. On ties, each type's extremes, signed zeros, infinities,
+// subnormals, integers that a double or a float rounds, lengths around
+// powers of two and values in random and sorted order; each search reads
+// only inside x and at most floor(log2(n - 1)) + 2 elements. Integer values
+// of other types compare by value, beyond the keys' range too; floating
+// ones are converted to the keys' type. An index built over one key type is
+// refused as another, and over forged storage reads only inside.
+#include <quorvel/index.h>
+#include "guarded_memory.h"
+#include "key_questions.h"
+#include "read_counter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+using KeyTypes =
+    ::testing::Types<double, float, std::int32_t, std::uint32_t, std::int64_t, std::uint64_t>;
+
+struct KeyName {
+    template <class T>
+    static std::string GetName(int)
+    {
+        if (std::is_floating_point<T>::value)
+            return sizeof(T) == 4 ? "float" : "double";
+        return (std::is_signed<T>::value ? "int" : "uint") + std::to_string(8 * sizeof(T));
+    }
+};
+
+// f(T()) for each key type, for the tests of one type against the others.
+template <class F>
+void for_each_key_type(F f)
+{
+    f(double());
+    f(float());
+    f(std::int32_t());
+    f(std::uint32_t());
+    f(std::int64_t());
+    f(std::uint64_t());
+}
+
+// One search of x's elements through a counting source: its answer, with
+// the reads checked (none outside x, at most read_bound(n)).
+template <class T>
+::testing::AssertionResult counted(Question q, const std::vector<T> &x, T y, std::int64_t *answer)
+{
+    const T *data = x.data();
+    const std::int64_t n = std::int64_t(x.size());
+    auto at = [data](std::int64_t j) { return data[j]; };
+    Reads reads;
+    const ReadCounter<decltype(at)> p{at, n, &reads};
+    *answer = search_through(q, p, n - 1, y) + 1;
+    if (reads.outside != 0 || reads.total > read_bound(n))
+        return ::testing::AssertionFailure()
+               << name_of(q) << ", n = " << n << ", y = " << +y << ": " << reads.total
+               << " reads (bound " << read_bound(n) << "), " << reads.outside << " outside";
+    return ::testing::AssertionSuccess();
+}
+
+// Draws in 0..count-1 from the engine's own output, so that every standard
+// library and CPU draws the same cases.
+std::uint64_t draw(std::mt19937_64 &rng, std::uint64_t count)
+{
+    return rng() % count;
+}
+
+// Values worth meeting: each type's ends; for floating types the
+// infinities, signed zeros, the smallest subnormal and normal numbers and
+// 1 with its successor; for integers 0, +-1 and the neighbours of +-2^24,
+// 2^31, 2^32, 2^53 and 2^63 (which a float or a double rounds) that the
+// type holds. Ascending, each once.
+template <class T, class V>
+void add_if_held(std::vector<T> &v, V value)
+{
+    if (!less_by_value(value, (std::numeric_limits<T>::min)()) &&
+        !less_by_value((std::numeric_limits<T>::max)(), value))
+        v.push_back(static_cast<T>(value));
+}
+
+template <class T>
+std::vector<T> notable_values()
+{
+    using L = std::numeric_limits<T>;
+    std::vector<T> v;
+    if constexpr (std::is_floating_point<T>::value) {
+        v = {-L::infinity(), L::lowest(), T(-1), -(L::min)(), -L::denorm_min(), T(-0.0), T(0.0),
+             L::denorm_min(), (L::min)(), T(1), std::nextafter(T(1), T(2)), (L::max)(),
+             L::infinity()};
+    } else {
+        v = {(L::min)(), T((L::min)() + 1), T((L::max)() - 1), (L::max)()};
+        for (const std::int64_t small : {-2, -1, 0, 1, 2})
+            add_if_held(v, small);
+        for (const int p : {24, 31, 32, 53, 63}) {
+            const std::uint64_t power = std::uint64_t{1} << p;
+            const std::int64_t minus = -std::int64_t(power - 1) - 1; // -2^p
+            for (const std::uint64_t off : {0, 1, 2})
+                add_if_held(v, power - 1 + off);
+            if (p < 63)
+                add_if_held(v, minus - 1);
+            add_if_held(v, minus);
+            add_if_held(v, minus + 1);
+        }
+    }
+    std::sort(v.begin(), v.end(), [](T a, T b) { return less_by_value(a, b); });
+    v.erase(std::unique(v.begin(), v.end(),
+                        [](T a, T b) { return std::memcmp(&a, &b, sizeof a) == 0; }),
+            v.end());
+    return v;
+}
+
+// Any value of T but NaN: from random bits, so every exponent or every
+// magnitude comes up.
+template <class T>
+T random_value(std::mt19937_64 &rng)
+{
+    for (;;) {
+        const std::uint64_t bits = rng();
+        T v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (!is_nan(v))
+            return v;
+    }
+}
+
+// The next value of T above v and the one below (v itself at the ends).
+template <class T>
+T above(T v)
+{
+    if constexpr (std::is_floating_point<T>::value)
+        return std::nextafter(v, std::numeric_limits<T>::infinity());
+    else
+        return v == (std::numeric_limits<T>::max)() ? v : T(v + 1);
+}
+
+template <class T>
+T below(T v)
+{
+    if constexpr (std::is_floating_point<T>::value)
+        return std::nextafter(v, -std::numeric_limits<T>::infinity());
+    else
+        return v == (std::numeric_limits<T>::min)() ? v : T(v - 1);
+}
+
+// Ascending x of n elements of one of the kinds that a search must get
+// right: notable values, values of any size and ties of small ones mixed
+// (kind 0); one value throughout (1); two values (2).
+template <class T>
+std::vector<T> ascending(std::size_t n, int kind, std::mt19937_64 &rng)
+{
+    const std::vector<T> notable = notable_values<T>();
+    auto pick = [&]() -> T {
+        switch (draw(rng, 4)) {
+        case 0: return notable[draw(rng, notable.size())];
+        case 1: return T(draw(rng, 10));
+        default: return random_value<T>(rng);
+        }
+    };
+    std::vector<T> x(n);
+    const T one = pick(), two = pick();
+    for (T &v : x)
+        v = kind == 0 ? pick() : kind == 1 || draw(rng, 2) == 0 ? one : two;
+    std::sort(x.begin(), x.end(), [](T a, T b) { return a < b; });
+    return x;
+}
+
+// Values for x: the notable ones, x's elements at random and their
+// neighbours on either side, values of any size, and NaN for floating keys.
+template <class T>
+std::vector<T> values_for(const std::vector<T> &x, std::size_t m, std::mt19937_64 &rng)
+{
+    std::vector<T> ys = notable_values<T>();
+    if (std::numeric_limits<T>::has_quiet_NaN)
+        ys.push_back(std::numeric_limits<T>::quiet_NaN());
+    while (ys.size() < m) {
+        const T e = x.empty() ? T(0) : x[draw(rng, x.size())];
+        switch (draw(rng, 4)) {
+        case 0: ys.push_back(e); break;
+        case 1: ys.push_back(above(e)); break;
+        case 2: ys.push_back(below(e)); break;
+        default: ys.push_back(random_value<T>(rng));
+        }
+    }
+    return ys;
+}
+
+// Lengths 0 to 70 and those next to every power of two to 2^12, past
+// which the searches change nothing that depends on the key type.
+std::vector<std::size_t> lengths()
+{
+    std::vector<std::size_t> n;
+    for (std::size_t k = 0; k <= 70; ++k)
+        n.push_back(k);
+    for (int p = 7; p <= 12; ++p)
+        for (const std::size_t off : {-1, 0, 1})
+            n.push_back((std::size_t{1} << p) + off);
+    return n;
+}
+
+template <class T>
+class KeyType : public ::testing::Test {
+};
+TYPED_TEST_SUITE(KeyType, KeyTypes, KeyName);
+
+// max_le and max_lt, value by value, through the pointer and through a
+// counting source.
+TYPED_TEST(KeyType, EachValueAgreesWithTheStandardBounds)
+{
+    using T = TypeParam;
+    std::mt19937_64 rng(1);
+    for (const std::size_t n : lengths()) {
+        for (int kind = 0; kind < 3; ++kind) {
+            const std::vector<T> x = ascending<T>(n, kind, rng);
+            for (const T y : values_for(x, 3 * std::min<std::size_t>(n, 40) + 20, rng)) {
+                for (const Question q : questions) {
+                    const std::int64_t want = bound(q, x, y);
+                    ASSERT_EQ(ask(q, x.data(), int(n), y), want)
+                        << name_of(q) << ", n = " << n << ", kind " << kind << ", y = " << +y;
+                    ASSERT_EQ(ask(q, x.data(), n, y), std::size_t(want));
+                    if (n == 0)
+                        continue;
+                    std::int64_t got = -1;
+                    ASSERT_TRUE(counted(q, x, y, &got));
+                    ASSERT_EQ(got, want) << name_of(q) << " counted, n = " << n << ", y = " << +y;
+                }
+            }
+        }
+    }
+}
+
+// Columns of values for x in the orders they come in: random (with NaN for
+// floating keys), sorted and sorted in blocks of 64.
+template <class T>
+std::vector<std::vector<T>> columns(const std::vector<T> &x, std::size_t m, std::mt19937_64 &rng)
+{
+    std::vector<T> random = values_for(x, m, rng);
+    for (std::size_t k = random.size(); k > 1; --k)
+        std::swap(random[k - 1], random[draw(rng, k)]);
+    auto before = [](T a, T b) { return a < b || (is_nan(b) && !is_nan(a)); };
+    std::vector<T> sorted = random, blocks = random;
+    std::sort(sorted.begin(), sorted.end(), before);
+    for (std::size_t k = 0; k < m; k += 64)
+        std::sort(blocks.begin() + std::ptrdiff_t(k),
+                  blocks.begin() + std::ptrdiff_t(std::min(random.size(), k + 64)), before);
+    return {random, sorted, blocks};
+}
+
+// max_le_each and max_lt_each, and the index's lookups over a fresh build,
+// column by column, against the bounds; the tree from 64 elements on (see
+// CMakeLists.txt), and a long vector past where the searches fetch ahead.
+TYPED_TEST(KeyType, ManyValuesAgreeWithTheStandardBounds)
+{
+    using T = TypeParam;
+    std::mt19937_64 rng(2);
+    std::vector<std::size_t> ns = lengths();
+    ns.push_back(131073);
+    for (const std::size_t n : ns) {
+        for (int kind = 0; kind < 3; ++kind) {
+            const std::vector<T> x = ascending<T>(n, kind, rng);
+            std::vector<unsigned char> storage(quorvel::index_bytes<T>(n));
+            ASSERT_TRUE(quorvel::index_build(x.data(), n, storage.data(), storage.size()))
+                << "n = " << n << ", kind " << kind;
+            ASSERT_EQ(quorvel::index_usable<T>(storage.data(), storage.size(), n), n >= 64);
+            for (const std::vector<T> &ys : columns(x, n < 1000 ? 300 : 3000, rng)) {
+                const std::size_t m = ys.size();
+                for (const Question q : questions) {
+                    std::vector<std::int64_t> each(m, -1), indexed(m, -1);
+                    std::vector<double> as_double(m, -1);
+                    ask_each(q, x.data(), n, ys.data(), m, each.data());
+                    ask_each(q, x.data(), int(n), ys.data(), int(m), as_double.data());
+                    ask_index(q, storage.data(), storage.size(), x.data(), n, ys.data(), m, indexed.data());
+                    for (std::size_t k = 0; k < m; ++k) {
+                        const std::int64_t want = bound(q, x, ys[k]);
+                        ASSERT_TRUE(each[k] == want && as_double[k] == double(want) &&
+                                    indexed[k] == want)
+                            << name_of(q) << ", n = " << n << ", kind " << kind << ", value " << k
+                            << " of " << m << " = " << +ys[k] << ", x[0] = " << +x[0]
+                            << ": " << name_of(q) << "_each " << each[k] << ", into double " << as_double[k]
+                            << ", index " << indexed[k] << " for " << want;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Columns of one value and of two, each notable value first: the first
+// value of a column meets max_le_each's and max_lt_each's starting state
+// (where a value at the type's maximum once found a window not empty for
+// max_lt over x of that maximum: n <= 64, x[0] = max, answered 1 for 0).
+TYPED_TEST(KeyType, ColumnsOfOneOrTwoValuesAgreeWithTheStandardBounds)
+{
+    using T = TypeParam;
+    std::mt19937_64 rng(3);
+    const std::vector<T> notable = notable_values<T>();
+    for (std::size_t n = 1; n <= 70; ++n) {
+        for (int kind = 0; kind < 3; ++kind) {
+            std::vector<T> x = ascending<T>(n, kind, rng);
+            if (kind == 1) // one value throughout: each notable one in turn
+                std::fill(x.begin(), x.end(), notable[n % notable.size()]);
+            for (const T first : notable) {
+                for (const T second : {first, above(first), notable[draw(rng, notable.size())]}) {
+                    const T ys[] = {first, second};
+                    for (const Question q : questions) {
+                        for (const std::size_t m : {std::size_t{1}, std::size_t{2}}) {
+                            std::int64_t got[2] = {-1, -1};
+                            ask_each(q, x.data(), n, ys, m, got);
+                            for (std::size_t k = 0; k < m; ++k)
+                                ASSERT_EQ(got[k], bound(q, x, ys[k]))
+                                    << name_of(q) << "_each, n = " << n << ", x[0] = " << +x[0]
+                                    << ", x[n - 1] = " << +x[n - 1] << ", " << m << " of the values "
+                                    << +ys[0] << ", " << +ys[1] << ": value " << k;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Values of every other integer type (or, for floating keys, every
+// arithmetic type): integer keys compare them by value, so that one beyond
+// the keys' range counts none or all; floating keys take them converted to
+// their type, as a double's 1 + 0.75 * 2^-23, which rounds up to the float
+// after 1, or 2^24 + 3, which rounds to 2^24 + 4.
+template <class T, class Y>
+void values_of_type(const std::vector<T> &x, const std::vector<Y> &ys)
+{
+    for (const Y y : ys) {
+        for (const Question q : questions) {
+            std::int64_t want;
+            if constexpr (std::is_floating_point<T>::value)
+                want = bound(q, x, static_cast<T>(y));
+            else
+                want = bound(q, x, y);
+            ASSERT_EQ(ask(q, x.data(), std::ptrdiff_t(x.size()), y), want)
+                << name_of(q) << ", keys " << KeyName::GetName<T>(0) << ", y = " << +y << " of "
+                << sizeof(Y) << " bytes";
+        }
+    }
+}
+
+template <class Y>
+std::vector<Y> ends_of()
+{
+    using L = std::numeric_limits<Y>;
+    return {(L::min)(), (L::max)(), Y(0), Y(1), Y((L::max)() - 1), Y((L::min)() + 1)};
+}
+
+TYPED_TEST(KeyType, ValuesOfOtherTypes)
+{
+    using T = TypeParam;
+    std::vector<T> x = notable_values<T>();
+    for (const T v : notable_values<T>())
+        x.insert(std::upper_bound(x.begin(), x.end(), v), v); // ties
+    // the keys' own ends and their neighbours outside, in 64 bits
+    std::vector<std::int64_t> wide = {-1, 0, 1};
+    std::vector<std::uint64_t> wide_unsigned = ends_of<std::uint64_t>();
+    if constexpr (!std::is_floating_point<T>::value) {
+        add_if_held(wide, (std::numeric_limits<T>::min)());
+        add_if_held(wide_unsigned, (std::numeric_limits<T>::max)());
+        if (sizeof(T) == 4) {
+            wide.push_back(std::int64_t((std::numeric_limits<T>::min)()) - 1);
+            wide_unsigned.push_back(std::uint64_t((std::numeric_limits<T>::max)()) + 1);
+        }
+    }
+    const std::vector<std::int64_t> ends64 = ends_of<std::int64_t>();
+    wide.insert(wide.end(), ends64.begin(), ends64.end());
+    values_of_type(x, wide);
+    values_of_type(x, wide_unsigned);
+    values_of_type(x, ends_of<std::int32_t>());
+    values_of_type(x, ends_of<std::uint32_t>());
+    values_of_type(x, ends_of<std::int16_t>());
+    values_of_type(x, ends_of<std::uint16_t>());
+    values_of_type(x, ends_of<signed char>());
+    values_of_type(x, ends_of<unsigned char>());
+    values_of_type(x, ends_of<long>());
+    values_of_type(x, ends_of<unsigned long long>());
+    if constexpr (std::is_floating_point<T>::value) {
+        const T two24 = 16777216;
+        const std::vector<T> rounded = {T(1), std::nextafter(T(1), T(2)), two24, T(two24 + 2),
+                                        T(two24 + 4), T(9007199254740992.0),
+                                        T(9007199254740994.0), T(9007199254740996.0)};
+        values_of_type(rounded, std::vector<double>{1 + 0.75 / 8388608, 1 + 0.25 / 8388608,
+                                                    std::nan(""), -0.0, 9007199254740994.0});
+        values_of_type(rounded, std::vector<float>{1.0f, 1.5f, std::nanf("")});
+        values_of_type(rounded, std::vector<std::int32_t>{16777217, 16777219, 16777221});
+        values_of_type(rounded, std::vector<std::int64_t>{9007199254740993, 9007199254740995});
+    }
+}
+
+// NaN elements, which no ascending vector holds, are met as max_le meets
+// them (see last_not_greater.h): counted as not greater than y while the
+// search still climbs d's set bits, and as greater once it has turned.
+TYPED_TEST(KeyType, NaNElementsFollowTheTwoPhaseRules)
+{
+    using T = TypeParam;
+    if constexpr (std::is_floating_point<T>::value) {
+        const T nan = std::numeric_limits<T>::quiet_NaN();
+        struct Case {
+            std::vector<T> x;
+            T y;
+            std::int64_t le, lt;
+        };
+        const Case cases[] = {
+            {{1, 2, 3}, nan, 3, 3},    {{1}, nan, 1, 1},         {{1, nan, 3}, 2, 1, 1},
+            {{1, 2, nan, 4}, 3, 3, 3}, {{nan, 1, 2}, T(0.5), 1, 1}, {{nan, 1, 2}, T(1.5), 2, 2},
+        };
+        for (const Case &c : cases) {
+            for (const Question q : questions) {
+                std::int64_t got = -1;
+                ASSERT_TRUE(counted(q, c.x, c.y, &got));
+                EXPECT_EQ(got, q == le ? c.le : c.lt) << name_of(q) << ", y = " << c.y;
+                EXPECT_EQ(ask(q, c.x.data(), c.x.size(), c.y), std::size_t(q == le ? c.le : c.lt));
+            }
+        }
+    }
+}
+
+// An index records its key type: built over T it is refused as any other
+// (even one of the same size, over x's very bytes), and the lookups then
+// answer as max_le_each and max_lt_each do.
+TYPED_TEST(KeyType, AnIndexOfAnotherKeyTypeIsRefused)
+{
+    using T = TypeParam;
+    std::mt19937_64 rng(4);
+    for (const std::size_t n : {std::size_t{64}, std::size_t{1000}, std::size_t{70001}}) {
+        const std::vector<T> x = ascending<T>(n, 0, rng);
+        std::vector<unsigned char> storage(quorvel::index_bytes<T>(n));
+        ASSERT_TRUE(quorvel::index_build(x.data(), n, storage.data(), storage.size()));
+        for_each_key_type([&](auto other) {
+            using O = decltype(other);
+            if (std::is_same<O, T>::value)
+                return;
+            std::vector<O> xo = ascending<O>(n, 0, rng);
+            if (sizeof(O) == sizeof(T))
+                std::memcpy(xo.data(), x.data(), n * sizeof(T));
+            std::vector<unsigned char> room = storage;
+            room.resize(std::max(storage.size(), quorvel::index_bytes<O>(n)));
+            EXPECT_FALSE(quorvel::index_usable<O>(room.data(), room.size(), n))
+                << "built over " << KeyName::GetName<T>(0) << ", asked as " << KeyName::GetName<O>(0);
+            const std::vector<O> ys = values_for(xo, 500, rng);
+            for (const Question q : questions) {
+                std::vector<std::int64_t> got(ys.size(), -1), want(ys.size(), -2);
+                ask_index(q, room.data(), room.size(), xo.data(), n, ys.data(), ys.size(), got.data());
+                ask_each(q, xo.data(), n, ys.data(), ys.size(), want.data());
+                EXPECT_EQ(got, want) << name_of(q) << ": built over " << KeyName::GetName<T>(0)
+                                     << ", asked as " << KeyName::GetName<O>(0);
+            }
+        });
+    }
+}
+
+// Nodes of one cache line: 16 keys of 4 bytes or 8 of 8 bytes, so about a
+// quarter of a byte an element for 4-byte keys and a byte for 8-byte ones
+// (no size that wrapped around either).
+TYPED_TEST(KeyType, IndexBytesPerElement)
+{
+    using T = TypeParam;
+    const double per_element = sizeof(T) == 4 ? 0.25 : 1.0;
+    for (const std::int64_t n : {std::int64_t{1} << 20, (std::int64_t{1} << 24) + 7,
+                                 std::int64_t{2147483647}}) {
+        const double bytes = double(quorvel::index_bytes<T>(n));
+        EXPECT_GT(bytes, 0.99 * per_element * double(n)) << "n = " << n;
+        EXPECT_LT(bytes, 1.01 * per_element * double(n) + 4096) << "n = " << n;
+    }
+    EXPECT_EQ(quorvel::index_bytes<T>(std::size_t(PTRDIFF_MAX) + 1u), SIZE_MAX);
+}
+
+// Whatever the storage holds, the lookups read only x and the storage
+// (guarded on both sides: an access outside ends the test with a fault)
+// and answer inside 0..n: random bytes, zeros, the index of another vector
+// of the same length, an index of another key type, and a good header over
+// random nodes.
+TYPED_TEST(KeyType, AnyStorageReadsOnlyInsideAndAnswersInRange)
+{
+    using T = TypeParam;
+    using Other = typename std::conditional<std::is_same<T, float>::value, std::int32_t, float>::type;
+    std::mt19937_64 rng(6);
+    for (const std::size_t n : {std::size_t{64}, std::size_t{100}, std::size_t{4097}, std::size_t{70001}}) {
+        const std::vector<T> x = ascending<T>(n, 0, rng), another = ascending<T>(n, 0, rng);
+        const std::vector<Other> other_keys = ascending<Other>(n, 0, rng);
+        const std::size_t bytes = quorvel::index_bytes<T>(n);
+        std::vector<unsigned char> real(bytes), foreign(bytes),
+            other_type(std::max(bytes, quorvel::index_bytes<Other>(n)));
+        ASSERT_TRUE(quorvel::index_build(x.data(), n, real.data(), bytes));
+        ASSERT_TRUE(quorvel::index_build(another.data(), n, foreign.data(), bytes));
+        ASSERT_TRUE(quorvel::index_build(other_keys.data(), n, other_type.data(), other_type.size()));
+        const std::size_t header = quorvel::detail::index::header_bytes;
+        for (int kind = 0; kind < 5; ++kind) {
+            for (const bool against_end : {true, false}) {
+                Guarded storage(bytes, against_end), elements(n * sizeof(T), against_end);
+                unsigned char *s = storage.data();
+                if (kind == 0) {
+                    for (std::size_t b = 0; b < bytes; ++b)
+                        s[b] = static_cast<unsigned char>(rng());
+                } else if (kind == 1) {
+                    std::memset(s, 0, bytes);
+                } else if (kind == 2) {
+                    std::memcpy(s, foreign.data(), bytes);
+                } else if (kind == 3) {
+                    std::memcpy(s, other_type.data(), bytes);
+                } else {
+                    std::memcpy(s, real.data(), bytes);
+                    for (std::size_t b = header; b < bytes; ++b)
+                        s[b] = static_cast<unsigned char>(rng());
+                }
+                T *xs = reinterpret_cast<T *>(elements.data());
+                std::memcpy(xs, x.data(), n * sizeof(T));
+                for (const std::vector<T> &ys : columns(x, 1000, rng)) {
+                    for (const Question q : questions) {
+                        std::vector<int> got(ys.size(), -1);
+                        if (q == le)
+                            quorvel::index_max_le_each(s, bytes, xs, int(n), ys.data(), ys.size(), got.data());
+                        else
+                            quorvel::index_max_lt_each(s, bytes, xs, int(n), ys.data(), ys.size(), got.data());
+                        for (const int a : got)
+                            ASSERT_TRUE(a >= 0 && a <= int(n)) << name_of(q) << ", kind " << kind;
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace
