@@ -2,7 +2,8 @@
 // queried in every way a caller can get wrong: storage at any address, cut
 // short or longer than asked, moved after the build, stale, with a forged
 // header or overwritten nodes; queries with another length than the
-// build's; every length and answer type. Each buffer ends exactly at its
+// build's; every key type, length type and answer type, and both
+// questions (max_le and max_lt). Each buffer ends exactly at its
 // last byte, so that AddressSanitizer traps a read or write one byte past,
 // and the tree's reads are checked again through the detail layer, with an
 // element source for x and a node source for the storage that record any
@@ -19,10 +20,10 @@
 //            bits 4-5: the storage before the build (zeros, input bytes,
 //            the index of the sorted vector, all ones); bits 6-7: the
 //            values' order (as given, sorted, nearly sorted, blocks of 64)
-//   byte 1   bits 0-2, 3-5: where x starts in a cache line (in doubles)
-//            at the build and at the queries; bits 6-7: the element after
-//            x[n-1] for the query with n + 1 (a tie, the input's double,
-//            +Inf, -Inf)
+//   byte 1   bits 0-2, 3-5: where x starts in a cache line (in keys) at
+//            the build and at the queries; bits 6-7: the element after
+//            x[n-1] for the query with n + 1 (a tie, the input's key, +Inf
+//            and -Inf, or for integer keys the type's maximum and minimum)
 //   byte 2   bits 0-5: the build storage's byte offset in a cache line;
 //            bits 6-7: its size (index_bytes(n), fewer bytes, more, exact)
 //   3-4      how many fewer or more (see resized())
@@ -35,27 +36,34 @@
 //   byte 9   bits 0-5: the bit flipped, and the direction of a length moved
 //   10-13    where the overwrite starts and how long it is
 //   14-16    the length type of the build and, for the queries with n,
-//            n - 1 and n + 1, the length type and the answer type
+//            n - 1 and n + 1, the length type and the answer type; bits
+//            5-7 of byte 15, the key type T (with_key_type() in
+//            fuzz_inputs.h: 0, as in every input from before the other
+//            types, is double)
 //   then     only where the plan above uses them: 32 bytes of header
 //            words (forging 2, 3, 4, 6); a byte L and L bytes that fill
-//            storage (prefill with input bytes, growth, overwrite); 8 bytes,
-//            the double for x[n] in the query with n + 1
-//   then     the vector and the values: given, a byte m, m doubles of
-//            values and the rest doubles of x; generated, 2 bytes n - 1
-//            (n up to 2^16), 1 byte a run length 2^s for the ascending
-//            elements floor(k / 2^s), 2 bytes m (up to 1,024, or with the
-//            top 4 bits set 16,384 to 20,479: past one sample of the
-//            blocks, rarely, as such an input is slow), 1
-//            byte a count of 12-byte patches of elements, the patches,
-//            then 4 bytes a value for as long as the input lasts.
+//            storage (prefill with input bytes, growth, overwrite);
+//            sizeof(T) bytes, the key x[n] in the query with n + 1
+//   then     the vector and the values: given, a byte m, m keys of values
+//            and the rest keys of x; generated, 2 bytes n - 1 (n up to
+//            2^16), 1 byte a run length 2^s for the ascending elements
+//            floor(k / 2^s) (bits 0-3; for integer keys twice that from a
+//            base at 0, near the type's minimum or its maximum, bits 4-5:
+//            see Generated in fuzz_inputs.h), 2 bytes m (up to 1,024, or
+//            with the top 4 bits set 16,384 to 20,479: past one sample of
+//            the blocks, rarely, as such an input is slow), 1 byte a count
+//            of patches of elements (4 bytes of position and a key each),
+//            the patches, then 4 bytes a value for as long as the input
+//            lasts.
 //
 // Checked on every input: the build succeeds exactly when the storage holds
 // index_bytes(n) and the vector ascends without NaN (index_bytes the same
 // for every length type); a refused build writes 0 to the first word (if
 // it has 8 bytes) and nothing else; no call writes before the storage;
 // index_usable is true for a fresh build of 64 elements or more and agrees
-// with the header's words; every answer lies in 0..n', and is exactly
-// max_le_each's where index_usable is false and max_le's where the index is
+// with the header's words (the key type's among them); every answer, of
+// both questions, lies in 0..n', and is exactly max_le_each's (max_lt_each's)
+// where index_usable is false and max_le's (max_lt's) where the index is
 // intact (the bytes the build wrote unchanged) and asked for its own n;
 // through the detail layer, no element read outside x[0..n'-1], no node
 // outside the storage's bytes, and the same answers as the public call.
@@ -63,6 +71,7 @@
 #define QUORVEL_INDEX_TREE_FROM 64
 #include <quorvel/index.h>
 #include "fuzz_inputs.h"
+#include "key_questions.h"
 #include "read_counter.h"
 
 #include <climits>
@@ -98,6 +107,12 @@ void report()
     std::fprintf(stderr, "%s: n = %lld, %lld\n", what, static_cast<long long>(n),
                  static_cast<long long>(detail));
     std::abort();
+}
+
+[[noreturn]] void fail(Question q, const char *what, int64_t n, int64_t detail)
+{
+    std::fprintf(stderr, "%s: ", name_of(q));
+    fail(what, n, detail);
 }
 
 class Input {
@@ -147,7 +162,11 @@ class Placed {
     Placed &operator=(const Placed &) = delete;
 
     unsigned char *data() const { return base_ + offset_; }
-    double *doubles() const { return reinterpret_cast<double *>(data()); }
+    template <class T>
+    T *keys() const
+    {
+        return reinterpret_cast<T *>(data());
+    }
 
     bool canary_kept() const
     {
@@ -175,6 +194,7 @@ struct Plan {
     bool overwrite;
     uint16_t overwrite_at, overwrite_len;
     int build_len, len[3], out[3];
+    int key; // the key type's code (with_key_type() in fuzz_inputs.h)
 };
 
 Plan plan_of(Input &in)
@@ -211,45 +231,50 @@ Plan plan_of(Input &in)
     p.out[1] = (c15 >> 3) & 3;
     p.len[2] = c16 & 7;
     p.out[2] = (c16 >> 3) & 3;
+    p.key = c15 >> 5;
     return p;
 }
 
 // The vector (as the input gives it, before any sort) and the values.
+template <class T>
 struct Case {
-    std::vector<double> x, ys;
+    std::vector<T> x, ys;
 };
 
-Case given_case(Input &in)
+template <class T>
+Case<T> given_case(Input &in)
 {
-    Case c;
-    const size_t m = std::min<size_t>(in.take<uint8_t>(), in.left() / sizeof(double));
+    Case<T> c;
+    const size_t m = std::min<size_t>(in.take<uint8_t>(), in.left() / sizeof(T));
     c.ys.resize(m);
-    for (double &y : c.ys)
-        y = in.take<double>();
-    c.x.resize(in.left() / sizeof(double));
-    for (double &v : c.x)
-        v = in.take<double>();
+    for (T &y : c.ys)
+        y = in.take<T>();
+    c.x.resize(in.left() / sizeof(T));
+    for (T &v : c.x)
+        v = in.take<T>();
     return c;
 }
 
-Case generated_case(Input &in)
+template <class T>
+Case<T> generated_case(Input &in)
 {
-    Case c;
+    Case<T> c;
     const int64_t n = 1 + int64_t{in.take<uint16_t>()};
-    const int shift = in.take<uint8_t>() & 15;
+    const uint8_t run = in.take<uint8_t>();
+    const Generated<T> keys(n, run & 15, (run >> 4) & 3);
     const uint16_t m_code = in.take<uint16_t>();
     const size_t m = m_code >> 12 == 0xf ? 16384 + m_code % 4096 : m_code % 1025;
-    const std::unique_ptr<double[]> p = generated(n, shift);
+    const std::unique_ptr<T[]> p = keys.keys(n);
     c.x.assign(p.get(), p.get() + n);
-    for (int patches = in.take<uint8_t>(); patches > 0 && in.left() >= 12; --patches) {
+    for (int patches = in.take<uint8_t>(); patches > 0 && in.left() >= 4 + sizeof(T); --patches) {
         const uint32_t at = in.take<uint32_t>();
-        c.x[at % n] = in.take<double>();
+        c.x[at % n] = in.take<T>();
     }
     c.ys.resize(m);
     uint32_t code = 0;
-    for (double &y : c.ys) {
+    for (T &y : c.ys) {
         code = in.left() >= 4 ? in.take<uint32_t>() : code * 1103515245u + 12345u;
-        y = value_of_code(code, (n - 1) >> shift);
+        y = keys.value_of_code(code);
     }
     return c;
 }
@@ -278,6 +303,10 @@ void with_len(int kind, int64_t most, F &&f)
 }
 
 // The answer type that kind names: float only where it holds every answer.
+// Only for double keys: the other key types' lookups answer in int, with
+// an int length (a product of them all compiled in 14 minutes, and the
+// conversions to the answer and from the length do not depend on the key
+// type).
 template <class F>
 void with_out(int kind, int64_t n, F &&f)
 {
@@ -328,7 +357,10 @@ struct Words {
 // The header forged as the plan asks: 0, 1 nothing; 2 one word from the
 // input; 3 all four; 4 the layout word from the input, with its check;
 // 5 n moved by one, with its check; 6 a header that passes for n - 1, n or
-// n + 1 over the input's layout word; 7 one bit of one word flipped.
+// n + 1 over the input's layout word (with the key type's code in it, so
+// that it passes for an index of these keys); 7 one bit of one word
+// flipped.
+template <class T>
 void forge(const Words &s, const Plan &p, const uint64_t given[4], int64_t n)
 {
     const uint64_t n64 = static_cast<uint64_t>(n);
@@ -352,10 +384,12 @@ void forge(const Words &s, const Plan &p, const uint64_t given[4], int64_t n)
     }
     case 6: {
         const uint64_t claimed = n64 - 1 + given[1] % 3;
+        const uint64_t layout = (given[2] & ~(uint64_t{0xff} << 16)) |
+                                uint64_t{quorvel::detail::key_code<T>()} << 16;
         s.put(0, qi::magic);
         s.put(1, claimed);
-        s.put(2, given[2]);
-        s.put(3, qi::check_of(claimed, given[2]));
+        s.put(2, layout);
+        s.put(3, qi::check_of(claimed, layout));
         break;
     }
     case 7:
@@ -408,20 +442,23 @@ struct Facts {
     bool header_as_built; // the first 32 bytes are those the build left
 };
 
-// Whether the header's words say "an index of nq elements", as index_usable
-// must answer.
+// Whether the header's words say "an index of nq elements of type T", as
+// index_usable must answer.
+template <class T>
 bool header_says(const Storage &s, int64_t nq)
 {
-    if (nq < qi::from_length || s.bytes < quorvel::index_bytes(nq))
+    if (nq < qi::from_length || s.bytes < quorvel::index_bytes<T>(nq))
         return false;
-    const uint64_t n64 = static_cast<uint64_t>(nq);
+    const uint64_t n64 = static_cast<uint64_t>(nq), layout = qi::word(s.at, 2);
     return qi::word(s.at, 0) == qi::magic && qi::word(s.at, 1) == n64 &&
-           qi::word(s.at, 3) == qi::check_of(n64, qi::word(s.at, 2));
+           qi::word(s.at, 3) == qi::check_of(n64, layout) &&
+           (layout >> 16 & 0xff) == quorvel::detail::key_code<T>();
 }
 
+template <class T>
 void check_usable(bool usable, const Storage &s, int64_t nq, const Facts &f)
 {
-    if (usable != header_says(s, nq))
+    if (usable != header_says<T>(s, nq))
         fail("index_usable: not what the header says", nq, usable);
     if (f.intact && nq == f.n && usable != (nq >= qi::from_length))
         fail("index_usable: a fresh index of its own length refused", nq, usable);
@@ -429,75 +466,90 @@ void check_usable(bool usable, const Storage &s, int64_t nq, const Facts &f)
         fail("index_usable: another length, or a refused build, taken", nq, f.n);
 }
 
-// The lookups of index_max_le_each again, through the detail layer with a
-// checked element source and checked nodes: no read outside, and the
-// public call's answers (got).
-template <class Len, class Out>
-void through_detail(const Storage &s, const double *x, int64_t nq, const double *ys, size_t m,
+// The lookups of index_max_le_each or index_max_lt_each again, through the
+// detail layer with a checked element source and checked nodes: no read
+// outside, and the public call's answers (got). Into 64-bit answers
+// whatever got's type, so that the detail layer's templates are compiled
+// once for each key type, question and index type, not for each answer
+// type too.
+template <class Len, class Out, class T>
+void through_detail(Question q, const Storage &s, const T *x, int64_t nq, const T *ys, size_t m,
                     const Out *got, bool usable)
 {
     using Index = quorvel::detail::index_for<Len>;
+    constexpr int keys = qi::keys_of<T>();
     uint64_t layout = 0;
-    if (qi::usable<double>(s.at, s.bytes, static_cast<Index>(nq), layout) != usable)
+    if (qi::usable<T>(s.at, s.bytes, static_cast<Index>(nq), layout) != usable)
         fail("detail usable and index_usable disagree", nq, usable);
     if (!usable)
         return;
-    const qi::Shape<Index> shape(static_cast<Index>(nq), qi::shift_of(layout, 8));
+    const qi::Shape<Index, keys> shape(static_cast<Index>(nq), qi::shift_of(layout, keys));
     int64_t outside = 0;
     const CheckedNodes nodes{s.at, s.bytes, qi::nodes_offset(layout), &outside};
     Reads reads;
     auto at = [x](int64_t j) { return x[j]; };
     const ReadCounter<decltype(at)> counted{at, nq, &reads};
-    std::unique_ptr<Out[]> answers(new Out[m]);
-    qi::lookup_each<quorvel::detail::not_greater>(nodes, shape, counted, static_cast<Index>(nq), ys, m, answers.get());
+    std::unique_ptr<int64_t[]> answers(new int64_t[m]);
+    if (q == le)
+        qi::lookup_each<quorvel::detail::not_greater>(nodes, shape, counted, static_cast<Index>(nq),
+                                                      ys, m, answers.get());
+    else
+        qi::lookup_each<quorvel::detail::less>(nodes, shape, counted, static_cast<Index>(nq), ys, m,
+                                               answers.get());
     if (outside != 0)
         fail("a node outside the storage", nq, outside);
     if (reads.outside != 0)
         fail("an element outside x", nq, reads.outside);
     for (size_t k = 0; k < m; ++k)
-        if (answers[k] != got[k])
+        if (double(answers[k]) != double(got[k]))
             fail("the detail layer's answer is not the public call's", nq, static_cast<int64_t>(k));
 }
 
-template <class Len, class Out>
-void query(const Storage &s, const double *x, int64_t nq, const double *ys, size_t m,
-           const Facts &f)
+// Both questions' lookups over the storage, against max_le_each's and
+// max_lt_each's where it is not usable and against max_le's and max_lt's
+// where the index is intact.
+template <class Len, class Out, class T>
+void query(const Storage &s, const T *x, int64_t nq, const T *ys, size_t m, const Facts &f)
 {
     const Len len = static_cast<Len>(nq);
     const Len count = static_cast<Len>(m);
-    const bool usable = quorvel::index_usable(s.at, s.bytes, len);
-    check_usable(usable, s, nq, f);
-    std::unique_ptr<Out[]> got(new Out[m]), each(new Out[m]);
-    quorvel::index_max_le_each(s.at, s.bytes, x, len, ys, count, got.get());
-    quorvel::max_le_each(x, len, ys, count, each.get());
+    const bool usable = quorvel::index_usable<T>(s.at, s.bytes, len);
+    check_usable<T>(usable, s, nq, f);
     const bool exact = f.intact && nq == f.n;
-    for (size_t k = 0; k < m; ++k) {
-        const double a = static_cast<double>(got[k]);
-        if (!(a >= 0 && a <= double(nq)))
-            fail("index_max_le_each: answer outside 0..n", nq, static_cast<int64_t>(a));
-        if (!usable && got[k] != each[k])
-            fail("index_max_le_each unusable: not max_le_each's answer", nq, static_cast<int64_t>(k));
-        if (usable && exact && a != double(quorvel::max_le(x, nq, ys[k])))
-            fail("index_max_le_each: not max_le's answer", nq, static_cast<int64_t>(k));
+    for (const Question q : questions) {
+        std::unique_ptr<Out[]> got(new Out[m]), each(new Out[m]);
+        ask_index(q, s.at, s.bytes, x, len, ys, count, got.get());
+        ask_each(q, x, len, ys, count, each.get());
+        for (size_t k = 0; k < m; ++k) {
+            const double a = static_cast<double>(got[k]);
+            if (!(a >= 0 && a <= double(nq)))
+                fail(q, "index lookup: answer outside 0..n", nq, static_cast<int64_t>(a));
+            if (!usable && got[k] != each[k])
+                fail(q, "index lookup unusable: not the _each answer", nq, static_cast<int64_t>(k));
+            if (usable && exact && a != double(ask(q, x, nq, ys[k])))
+                fail(q, "index lookup: not the one search's answer", nq, static_cast<int64_t>(k));
+        }
+        through_detail<Len>(q, s, x, nq, ys, m, got.get(), usable);
     }
-    through_detail<Len>(s, x, nq, ys, m, got.get(), usable);
     if (usable)
         ++(exact ? reached.tree_intact : reached.tree_forged);
 }
 
-bool ascends_without_nan(const std::vector<double> &x)
+template <class T>
+bool ascends_without_nan(const std::vector<T> &x)
 {
     for (size_t k = 0; k < x.size(); ++k)
-        if (std::isnan(x[k]) || (k > 0 && x[k] < x[k - 1]))
+        if (is_nan(x[k]) || (k > 0 && x[k] < x[k - 1]))
             return false;
     return true;
 }
 
+template <class T>
 void check_index_bytes(int64_t n, size_t want)
 {
     for (int kind = 0; kind < 7; ++kind)
         with_len(kind, n, [&](auto len) {
-            if (quorvel::index_bytes(static_cast<decltype(len)>(n)) != want)
+            if (quorvel::index_bytes<T>(static_cast<decltype(len)>(n)) != want)
                 fail("index_bytes differs between length types", n, kind);
         });
 }
@@ -515,8 +567,9 @@ void check_refused(const unsigned char *s, size_t bytes, const std::vector<unsig
 }
 
 // The storage as it was before the build.
+template <class T>
 void prefill(const Placed &s, size_t bytes, const Plan &p, const std::vector<uint8_t> &pool,
-             const std::vector<double> &sorted, size_t index_size)
+             const std::vector<T> &sorted, size_t index_size)
 {
     switch (p.prefill) {
     case 1:
@@ -538,8 +591,9 @@ void prefill(const Placed &s, size_t bytes, const Plan &p, const std::vector<uin
 }
 
 // Builds into storage of the plan's size and place, and checks the build.
-bool build(const Placed &s, size_t bytes, const double *x, const std::vector<double> &vector,
-           const Plan &p, size_t index_size)
+template <class T>
+bool build(const Placed &s, size_t bytes, const T *x, const std::vector<T> &vector, const Plan &p,
+           size_t index_size)
 {
     const int64_t n = static_cast<int64_t>(vector.size());
     std::vector<unsigned char> before(s.data(), s.data() + bytes);
@@ -557,7 +611,7 @@ bool build(const Placed &s, size_t bytes, const double *x, const std::vector<dou
         built = quorvel::index_build(x, static_cast<Len>(n), s.data(), bytes);
         if (built != (bytes >= index_size && ascends_without_nan(vector)))
             fail("index_build: refused a good case or took a bad one", n, built);
-        if (built && quorvel::index_usable(s.data(), bytes, static_cast<Len>(n)) != (n >= qi::from_length))
+        if (built && quorvel::index_usable<T>(s.data(), bytes, static_cast<Len>(n)) != (n >= qi::from_length))
             fail("index_usable: a fresh build", n, static_cast<int64_t>(bytes));
     });
     if (!built)
@@ -573,14 +627,15 @@ bool build(const Placed &s, size_t bytes, const double *x, const std::vector<dou
 // The query storage: the build's bytes copied to the plan's place and size
 // (grown with the pool's bytes), its header forged and its nodes
 // overwritten as the plan asks.
+template <class T>
 size_t query_storage(const Placed &q, size_t bytes, const unsigned char *built_bytes,
                      size_t built_size, const Plan &p, const std::vector<uint8_t> &pool,
-                     const uint64_t given[4], int64_t n, const std::vector<double> &ys)
+                     const uint64_t given[4], int64_t n, const std::vector<T> &ys)
 {
     std::memcpy(q.data(), built_bytes, std::min(bytes, built_size));
     if (bytes > built_size)
         fill(q.data() + built_size, bytes - built_size, pool, 0);
-    forge(Words{q.data(), bytes}, p, given, n);
+    forge<T>(Words{q.data(), bytes}, p, given, n);
     if (p.overwrite && bytes > qi::header_bytes) {
         const size_t room = bytes - qi::header_bytes;
         const size_t from = qi::header_bytes + p.overwrite_at % room;
@@ -599,9 +654,24 @@ size_t query_storage(const Placed &q, size_t bytes, const unsigned char *built_b
     return bytes;
 }
 
-void run(Input &in)
+// The largest and the smallest key of type T: infinities for floating keys.
+template <class T>
+T highest()
 {
-    const Plan p = plan_of(in);
+    using L = std::numeric_limits<T>;
+    return L::has_infinity ? L::infinity() : (L::max)();
+}
+
+template <class T>
+T lowest()
+{
+    using L = std::numeric_limits<T>;
+    return L::has_infinity ? -L::infinity() : (L::min)();
+}
+
+template <class T>
+void run(Input &in, const Plan &p)
+{
     uint64_t given[4] = {};
     if (p.forge >= 2 && p.forge != 5 && p.forge != 7)
         for (uint64_t &w : given)
@@ -609,24 +679,24 @@ void run(Input &in)
     std::vector<uint8_t> pool;
     if (p.prefill == 1 || p.query_size == 2 || p.overwrite)
         pool = in.bytes(in.take<uint8_t>());
-    const double extra_given = p.extra == 1 ? in.take<double>() : 0.0;
-    Case c = p.generated_form ? generated_case(in) : given_case(in);
+    const T extra_given = p.extra == 1 ? in.take<T>() : T(0);
+    Case<T> c = p.generated_form ? generated_case<T>(in) : given_case<T>(in);
     arrange(c.ys.data(), c.ys.size(), p.values_order);
 
-    std::vector<double> sorted = c.x;
-    if (!std::is_sorted(sorted.begin(), sorted.end(), nan_last))
-        std::sort(sorted.begin(), sorted.end(), nan_last);
-    const std::vector<double> &vector = p.sort_first ? sorted : c.x;
+    std::vector<T> sorted = c.x;
+    if (!std::is_sorted(sorted.begin(), sorted.end(), nan_last<T>))
+        std::sort(sorted.begin(), sorted.end(), nan_last<T>);
+    const std::vector<T> &vector = p.sort_first ? sorted : c.x;
     const int64_t n = static_cast<int64_t>(vector.size());
-    const size_t index_size = quorvel::index_bytes(n);
-    check_index_bytes(n, index_size);
+    const size_t index_size = quorvel::index_bytes<T>(n);
+    check_index_bytes<T>(n, index_size);
 
-    const Placed x(sizeof(double) * p.x_shift_build, sizeof(double) * vector.size());
-    std::copy(vector.begin(), vector.end(), x.doubles());
+    const Placed x(sizeof(T) * p.x_shift_build, sizeof(T) * vector.size());
+    std::copy(vector.begin(), vector.end(), x.keys<T>());
     const size_t bytes = resized(index_size, p.build_size, p.build_delta);
     const Placed s(p.build_offset, bytes);
     prefill(s, bytes, p, pool, sorted, index_size);
-    const bool built = build(s, bytes, x.doubles(), vector, p, index_size);
+    const bool built = build(s, bytes, x.keys<T>(), vector, p, index_size);
 
     const size_t q_bytes = resized(bytes, p.query_size, p.query_delta);
     const Placed q(p.query_offset, q_bytes);
@@ -636,24 +706,27 @@ void run(Input &in)
                       q_bytes >= 32 && bytes >= 32 && std::memcmp(q.data(), s.data(), 32) == 0};
     const Storage storage{q.data(), q_bytes};
 
-    const double last = n > 0 ? vector.back() : 0.0;
-    const double after[4] = {last, extra_given, HUGE_VAL, -HUGE_VAL};
+    const T last = n > 0 ? vector.back() : T(0);
+    const T after[4] = {last, extra_given, highest<T>(), lowest<T>()};
     const int64_t lengths[3] = {n, n - 1, n + 1};
     for (int k = 0; k < 3; ++k) {
         const int64_t nq = lengths[k];
         if (nq < 0)
             continue;
-        const Placed xq(sizeof(double) * p.x_shift_query, sizeof(double) * size_t(nq));
-        std::copy(vector.begin(), vector.begin() + std::min(n, nq), xq.doubles());
+        const Placed xq(sizeof(T) * p.x_shift_query, sizeof(T) * size_t(nq));
+        std::copy(vector.begin(), vector.begin() + std::min(n, nq), xq.keys<T>());
         if (nq > n)
-            xq.doubles()[n] = after[p.extra];
+            xq.keys<T>()[n] = after[p.extra];
         const int64_t most = std::max<int64_t>(nq, static_cast<int64_t>(c.ys.size()));
-        with_len(p.len[k], most, [&](auto len) {
-            with_out(p.out[k], nq, [&](auto out) {
-                query<decltype(len), decltype(out)>(storage, xq.doubles(), nq, c.ys.data(),
-                                                    c.ys.size(), facts);
+        if constexpr (std::is_same<T, double>::value)
+            with_len(p.len[k], most, [&](auto len) {
+                with_out(p.out[k], nq, [&](auto out) {
+                    query<decltype(len), decltype(out)>(storage, xq.keys<T>(), nq, c.ys.data(),
+                                                        c.ys.size(), facts);
+                });
             });
-        });
+        else
+            query<int, int>(storage, xq.keys<T>(), nq, c.ys.data(), c.ys.size(), facts);
     }
     if (!q.canary_kept())
         fail("a query wrote before the storage", n, static_cast<int64_t>(p.query_offset));
@@ -670,6 +743,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Input in(data, size);
-    run(in);
+    const Plan p = plan_of(in);
+    with_key_type(p.key, [&](auto key) { run<decltype(key)>(in, p); });
     return 0;
 }
