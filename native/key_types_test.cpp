@@ -431,6 +431,49 @@ TYPED_TEST(KeyType, NaNElementsFollowTheTwoPhaseRules)
     }
 }
 
+// A node's count in every tier the build has, against the plain loop: 16
+// keys of 4 bytes or 8 of 8, any of them (storage may hold anything, NaN
+// too), sorted or not, for each question and values of every kind but NaN,
+// which the lookups answer before any node search. The SSE2 tier compares
+// 64-bit integers without SSE4.2's pcmpgtq, which x86-64 CPUs without
+// SSE4.2, and builds with QUORVEL_NO_DISPATCH, take; the tier chosen at run
+// time here has it.
+TYPED_TEST(KeyType, NodeSearchCountsAsThePlainLoop)
+{
+    using T = TypeParam;
+    using quorvel::detail::less;
+    using quorvel::detail::not_greater;
+    using namespace quorvel::detail::index;
+    std::mt19937_64 rng(7);
+    std::vector<T> kinds = notable_values<T>();
+    if (std::numeric_limits<T>::has_quiet_NaN)
+        kinds.push_back(std::numeric_limits<T>::quiet_NaN());
+    auto any = [&]() { return draw(rng, 2) == 0 ? kinds[draw(rng, kinds.size())] : random_value<T>(rng); };
+    for (int round = 0; round < 4000; ++round) {
+        T node[keys_of<T>()];
+        for (T &k : node)
+            k = any();
+        if (round % 2 == 0)
+            std::sort(node, node + keys_of<T>(), [](T a, T b) { return a < b; });
+        T y = any();
+        if (is_nan(y))
+            y = T(1);
+        const int plain_le = count_plain<not_greater>(node, y), plain_lt = count_plain<less>(node, y);
+        ASSERT_EQ(count_keys<not_greater>(node, y), plain_le) << "round " << round << ", y = " << +y;
+        ASSERT_EQ(count_keys<less>(node, y), plain_lt) << "round " << round << ", y = " << +y;
+#if defined(QUORVEL_INDEX_SSE2)
+        ASSERT_EQ((count_keys<not_greater, sse2_greater64>(node, y)), plain_le) << "SSE2, y = " << +y;
+        ASSERT_EQ((count_keys<less, sse2_greater64>(node, y)), plain_lt) << "SSE2, y = " << +y;
+#endif
+#if defined(QUORVEL_INDEX_SSE42_AT_RUN_TIME)
+        if (has_sse42()) {
+            ASSERT_EQ((count_keys<not_greater, sse42_greater64>(node, y)), plain_le) << "SSE4.2";
+            ASSERT_EQ((count_keys<less, sse42_greater64>(node, y)), plain_lt) << "SSE4.2";
+        }
+#endif
+    }
+}
+
 // An index records its key type: built over T it is refused as any other
 // (even one of the same size, over x's very bytes), and the lookups then
 // answer as max_le_each and max_lt_each do.
