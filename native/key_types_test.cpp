@@ -373,7 +373,7 @@ TYPED_TEST(KeyType, ValuesOfOtherTypes)
     if constexpr (!std::is_floating_point<T>::value) {
         add_if_held(wide, (std::numeric_limits<T>::min)());
         add_if_held(wide_unsigned, (std::numeric_limits<T>::max)());
-        if (sizeof(T) == 4) {
+        if constexpr (sizeof(T) == 4) {
             wide.push_back(std::int64_t((std::numeric_limits<T>::min)()) - 1);
             wide_unsigned.push_back(std::uint64_t((std::numeric_limits<T>::max)()) + 1);
         }
