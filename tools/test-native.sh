@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the native harness twice, plainly and with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs it with ctest each time; then compiles
+# Builds the native harness three times, plainly, with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and with clang++-14 (whose searches pick by
+# SSE2's masks, where GCC and clang 19 select: see detail/walk.h), and runs
+# it with ctest each time; then compiles
 # the header's templates with clang under warnings as errors, checks that the
 # search's second phase has no jump on the data (tools/check-branch-free.sh)
 # and the answers under -ffast-math (tools/fast-math-check.sh). Builds in a
@@ -13,10 +15,11 @@ if [ -z "$build" ]; then
   trap 'rm -rf "$build"' EXIT
 fi
 
-for variant in plain sanitize; do
-  flag=OFF
+for variant in plain sanitize clang++-14; do
+  flag=OFF compiler=()
   [ "$variant" = sanitize ] && flag=ON
-  cmake -S "$root/native" -B "$build/$variant" -DQUORVEL_SANITIZE=$flag >/dev/null
+  [ "$variant" = clang++-14 ] && compiler=(-DCMAKE_CXX_COMPILER=clang++-14)
+  cmake -S "$root/native" -B "$build/$variant" -DQUORVEL_SANITIZE=$flag "${compiler[@]}" >/dev/null
   cmake --build "$build/$variant" -j "$(nproc)" >/dev/null
   echo "native harness ($variant):"
   (cd "$build/$variant" && ctest --output-on-failure | tail -n 3)
