@@ -38,6 +38,7 @@
 #include <quorvel/index.h>
 #include <quorvel/last_not_greater.h>
 #include "branchless_search.h"
+#include "lengths.h"
 
 #include <algorithm>
 #include <chrono>
@@ -452,37 +453,6 @@ double value(const std::string &type, int order, long long n, const std::string 
     return -1;
 }
 
-// From 1024 on, 2^k as "2^k", 2^k + 2^k/3 as "2^k+1/3" and 3 * 2^(k-1) as
-// "1.5*2^k"; anything else as the number.
-std::string label(long long n)
-{
-    for (int k = 10; k < 62; ++k) {
-        const long long p = 1LL << k;
-        if (n == p)
-            return "2^" + std::to_string(k);
-        if (n == p + p / 3)
-            return "2^" + std::to_string(k) + "+1/3";
-        if (n == 3 * (p / 2))
-            return "1.5*2^" + std::to_string(k);
-    }
-    return std::to_string(n);
-}
-
-long long parse_length(const std::string &s)
-{
-    long long n = -1;
-    int k = 0, used = 0;
-    const char *c = s.c_str();
-    if (std::sscanf(c, "1.5*2^%d%n", &k, &used) == 1 && c[used] == '\0' && k >= 1 && k < 31)
-        n = 3 * ((1LL << k) / 2);
-    else if (std::sscanf(c, "2^%d+1/3%n", &k, &used) == 1 && c[used] == '\0' && k >= 0 && k < 31)
-        n = (1LL << k) + (1LL << k) / 3;
-    else if (std::sscanf(c, "2^%d%n", &k, &used) == 1 && c[used] == '\0' && k >= 0 && k < 31)
-        n = 1LL << k;
-    else if (!s.empty() && s.size() < 11 && std::strspn(c, "0123456789") == s.size())
-        n = std::atoll(c);
-    return n >= 1 && n <= std::numeric_limits<int>::max() ? n : -1;
-}
 
 std::vector<std::string> split(const char *list)
 {
@@ -757,7 +727,7 @@ int main(int argc, char **argv)
     std::vector<long long> lengths;
     for (const char *n : {"2^10", "2^12+1/3", "2^16+1/3", "2^18+1/3", "2^20", "1.5*2^20", "2^22",
                           "2^22+1/3", "2^24+1/3", "2^26"})
-        lengths.push_back(parse_length(n));
+        lengths.push_back(parse_length(n, 1));
     std::vector<const Variant *> chosen;
     for (const Variant &v : variants)
         chosen.push_back(&v);
@@ -769,9 +739,9 @@ int main(int argc, char **argv)
         } else if (std::strncmp(argv[a], "--lengths=", 10) == 0) {
             lengths.clear();
             for (const std::string &item : split(argv[a] + 10)) {
-                if (parse_length(item) < 0)
+                if (parse_length(item, 1) < 0)
                     return usage();
-                lengths.push_back(parse_length(item));
+                lengths.push_back(parse_length(item, 1));
             }
         } else if (std::strncmp(argv[a], "--types=", 8) == 0) {
             chosen.clear();

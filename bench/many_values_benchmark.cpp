@@ -55,6 +55,7 @@
 #include <quorvel/index.h>
 #include <quorvel/last_not_greater.h>
 #include "branchless_search.h"
+#include "lengths.h"
 
 #include <algorithm>
 #include <chrono>
@@ -453,22 +454,6 @@ Row time_row(long long n, unsigned orders, const std::vector<std::vector<double>
     return row;
 }
 
-// From 1024 on, 2^k as "2^k", 2^k + 2^k/3 as "2^k+1/3" and 3 * 2^(k-1) as
-// "1.5*2^k"; anything else as the number.
-std::string label(long long n)
-{
-    for (int k = 10; k < 62; ++k) {
-        const long long p = 1LL << k;
-        if (n == p)
-            return "2^" + std::to_string(k);
-        if (n == p + p / 3)
-            return "2^" + std::to_string(k) + "+1/3";
-        if (n == 3 * (p / 2))
-            return "1.5*2^" + std::to_string(k);
-    }
-    return std::to_string(n);
-}
-
 // The usual lengths up to the largest: every n from 8 to 64, then 2^k,
 // 2^k + 2^k/3 and 3 * 2^(k-1).
 std::vector<long long> usual_lengths(long long largest)
@@ -483,34 +468,16 @@ std::vector<long long> usual_lengths(long long largest)
     return lengths;
 }
 
-// A length as a flag gives it: a number, or a label as above (at any k);
-// -1 for anything else, or outside 8 to 2^31 - 1.
-long long parse_length(const std::string &s)
-{
-    long long n = -1;
-    int k = 0, used = 0;
-    const char *c = s.c_str();
-    if (std::sscanf(c, "1.5*2^%d%n", &k, &used) == 1 && c[used] == '\0' && k >= 1 && k < 32)
-        n = 3 * ((1LL << k) / 2);
-    else if (std::sscanf(c, "2^%d+1/3%n", &k, &used) == 1 && c[used] == '\0' && k >= 0 && k < 32)
-        n = (1LL << k) + (1LL << k) / 3;
-    else if (std::sscanf(c, "2^%d%n", &k, &used) == 1 && c[used] == '\0' && k >= 0 && k < 32)
-        n = 1LL << k;
-    else if (!s.empty() && s.size() < 12 && std::strspn(c, "0123456789") == s.size())
-        n = std::atoll(c);
-    return n >= 8 && n <= std::numeric_limits<int>::max() ? n : -1;
-}
-
 // One item of a list of lengths: a length, or LO..HI, the usual lengths
 // from LO to HI; empty if it is neither (or no usual length is in the range).
 std::vector<long long> parse_lengths(const std::string &s)
 {
     const std::size_t dots = s.find("..");
     if (dots == std::string::npos) {
-        const long long n = parse_length(s);
+        const long long n = parse_length(s, 8);
         return n < 0 ? std::vector<long long>{} : std::vector<long long>{n};
     }
-    const long long lo = parse_length(s.substr(0, dots)), hi = parse_length(s.substr(dots + 2));
+    const long long lo = parse_length(s.substr(0, dots), 8), hi = parse_length(s.substr(dots + 2), 8);
     std::vector<long long> lengths;
     if (lo >= 0 && hi >= lo)
         for (long long n : usual_lengths(hi))
@@ -817,7 +784,7 @@ int main(int argc, char **argv)
         else if (argv[a][0] == '-')
             return usage();
         else if (positional++ == 0)
-            largest = parse_length(argv[a]); // -1 if it is none
+            largest = parse_length(argv[a], 8); // -1 if it is none
         else
             rounds = std::atoi(argv[a]);
     }
