@@ -249,7 +249,12 @@
   overlap, with no branch on the data; a node is searched with SSE2 on
   x86-64 (every compiler there has it), NEON on 64-bit ARM and plain C++
   elsewhere (or where \code{QUORVEL_INDEX_PLAIN} is defined), with the
-  same answers. Vectors shorter than 20,000 elements, and columns whose
+  same answers. 64-bit integer keys, which SSE2 compares only in 32-bit
+  halves, take SSE4.2's compare where the build has it
+  (\option{-msse4.2}, \option{-march=native}) or, with GCC and clang,
+  where the running CPU has it, found at run time; define
+  \code{QUORVEL_NO_DISPATCH} to keep to the build's own instructions.
+  Vectors shorter than 20,000 elements, and columns whose
   values mostly ascend close together (decided once, from a sample of 64
   pairs of neighbours), go to \code{max_le_each}, which serves those as
   fast or faster.
