@@ -38,7 +38,7 @@ pieces=(
   "igroup32@index@detail/tuning.h@group = 64;@group = 32;@groups of 64 values in the tree, not 32"
   "igroup128@index@detail/tuning.h@group = 64;@group = 128;@groups of 64 values in the tree, not 128"
   "sample@index@detail/index_lookup.h@close_ascending(x, n, ys, m)) {@false) {@the column's sample (ascending columns to max_le_each)"
-  "short@index@detail/tuning.h@#define QUORVEL_INDEX_TREE_FROM 20000@#define QUORVEL_INDEX_TREE_FROM 64@max_le_each below 20,000 elements"
+  "short@index@detail/tuning.h@constexpr std::int64_t tree_from = 20000;@constexpr std::int64_t tree_from = 64;@max_le_each below 20,000 elements"
 )
 asked=("$@")
 

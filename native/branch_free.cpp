@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-using Tree = quorvel::detail::index::Nodes;
+using Tree = quorvel::detail::index::Nodes<quorvel::detail::index::build_tier>;
 using Le = quorvel::detail::not_greater;
 using Lt = quorvel::detail::less;
 template <int keys>
@@ -30,10 +30,10 @@ quorvel::detail::search_group<Le, 32, true, double, const double *, std::int64_t
 template bool quorvel::detail::search_group<Lt, 16, false, float, const float *, int, int>(
     const float *, int, float, const float *, int *);
 template void quorvel::detail::index::descend<Le, double, Tree, const double *, int, 8, int>(
-    const Tree &, const Shape32<8> &, const double *, int, double, double, const double *,
+    const Tree &, const Shape32<8> &, const double *, int, double, const double *,
     std::size_t, int *);
 template void quorvel::detail::index::descend<Lt, float, Tree, const float *, int, 16, int>(
-    const Tree &, const Shape32<16> &, const float *, int, float, float, const float *,
+    const Tree &, const Shape32<16> &, const float *, int, float, const float *,
     std::size_t, int *);
 template std::int64_t
 quorvel::detail::climb_free<Le, std::int32_t, const std::int32_t *, std::int64_t>(

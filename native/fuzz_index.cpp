@@ -68,7 +68,7 @@
 // through the detail layer, no element read outside x[0..n'-1], no node
 // outside the storage's bytes, and the same answers as the public call.
 // The tree from 64 elements on, as in the harness, not only where it pays.
-#define QUORVEL_INDEX_TREE_FROM 64
+#define QUORVEL_TEST_TREE_FROM 64
 #include <quorvel/index.h>
 #include "fuzz_inputs.h"
 #include "key_questions.h"
@@ -404,6 +404,7 @@ void forge(const Words &s, const Plan &p, const uint64_t given[4], int64_t n)
 // are the 64 bytes at offset + 64 j), recording any node that does not lie
 // wholly inside the storage's bytes instead of reading it.
 struct CheckedNodes {
+    using tier = qi::build_tier;
     const unsigned char *storage;
     size_t bytes;
     size_t offset;
@@ -420,7 +421,7 @@ struct CheckedNodes {
             ++*outside;
             return 0;
         }
-        return qi::count_keys<Q>(storage + offset + static_cast<size_t>(j) * qi::line, y);
+        return qi::build_tier::count<Q>(storage + offset + static_cast<size_t>(j) * qi::line, y);
     }
     void prefetch(int64_t j) const
     {

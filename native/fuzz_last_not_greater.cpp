@@ -9,9 +9,9 @@
 //  - 0: the next sizeof(T) bytes are the value y and the rest are n keys in
 //    whatever order the fuzzer makes them (NaN, infinities, -0, subnormals
 //    and each type's ends included); -max_len bounds n. With bit 7 set, y
-//    is 8 bytes of another type: a double for float keys, an int64 for
-//    double keys and for unsigned ones, a uint64 for signed ones (so that
-//    integer values beyond the keys' range come up);
+//    is 8 bytes of another type, compared by its value: a double for float
+//    keys, an int64 for double keys and for unsigned ones, a uint64 for
+//    signed ones (so that integer values beyond the keys' range come up);
 //  - 1: a long vector, generated. 2 bytes give n (1 to 2^16, well past the
 //    length from which the search prefetches), 1 byte a run length 2^s for
 //    the ascending keys floor(k / 2^s) (bits 0-3; for integer keys twice
@@ -102,36 +102,51 @@ bool has_nan(const T *p, int64_t n)
     return std::any_of(p, p + n, [](T v) { return is_nan(v); });
 }
 
-// A value of type Y as the keys take it: floating keys convert it (a
-// double beyond a float's range is an infinity here, as the conversion is
-// undefined otherwise), integer keys compare it by value.
+// The key value with the answer of a value y of another type, for
+// floating keys: for max_le the greatest key not above y, for max_lt the
+// least not below it, found by stepping from y's conversion and comparing
+// in a long double, which holds a double, a float and an int64 exactly (on
+// x86, where the fuzzers run). A NaN y stays NaN. Integer keys compare y
+// by value: 0 below their range, n above it.
 template <class T, class Y>
-Y in_range_of(Y y)
+T key_for(Question q, Y y)
 {
-    if constexpr (std::is_same<T, float>::value && std::is_same<Y, double>::value)
-        if (std::isfinite(y) && std::fabs(y) > double((std::numeric_limits<float>::max)()))
-            return std::copysign(HUGE_VAL, y);
-    return y;
+    static_assert(std::numeric_limits<long double>::digits >= 64, "x86's long double");
+    using W = long double;
+    const T down = std::numeric_limits<T>::lowest(), up = (std::numeric_limits<T>::max)();
+    T v = static_cast<T>(y);
+    while (q == le && W(v) > W(y))
+        v = v == down ? -std::numeric_limits<T>::infinity() : std::nextafter(v, down);
+    while (q == lt && W(v) < W(y))
+        v = v == up ? std::numeric_limits<T>::infinity() : std::nextafter(v, up);
+    return v;
 }
 
-// Searches for a value of another type: as for that value converted (in
-// the keys' range), and otherwise 0 below the range and n above it.
+template <class T, class Y>
+int64_t answer_for_other(Question q, const T *p, int64_t n, Y y, bool ascending)
+{
+    if constexpr (std::is_floating_point<T>::value) {
+        const T v = key_for<T>(q, y);
+        return ascending ? bound(q, p, n, v) : search(q, p, n, v);
+    } else {
+        if (less_by_value(y, (std::numeric_limits<T>::min)()))
+            return 0;
+        if (less_by_value((std::numeric_limits<T>::max)(), y))
+            return n;
+        const T v = static_cast<T>(y);
+        return ascending ? bound(q, p, n, v) : search(q, p, n, v);
+    }
+}
+
+// Searches for a value of another type: as for the key value with its
+// answer, and otherwise 0 below the range and n above it.
 template <class T, class Y>
 int64_t search_other(Question q, const T *p, int64_t n, Y y)
 {
     const int64_t got = ask(q, p, static_cast<int>(n), y);
-    int64_t want;
-    if constexpr (std::is_floating_point<T>::value)
-        want = search(q, p, n, static_cast<T>(y));
-    else if (less_by_value(y, (std::numeric_limits<T>::min)()))
-        want = 0;
-    else if (less_by_value((std::numeric_limits<T>::max)(), y))
-        want = n;
-    else
-        want = search(q, p, n, static_cast<T>(y));
-    if (got != want)
-        fail("a value of another type: not the answer for it in the keys' type", q, n, text_of(y),
-             got);
+    if (got != answer_for_other(q, p, n, y, false))
+        fail("a value of another type: not the answer of the key value for it", q, n,
+             text_of(y), got);
     return got;
 }
 
@@ -151,10 +166,10 @@ void check(const T *p, int64_t n, Y y)
         if (!ascending)
             continue;
         int64_t want;
-        if constexpr (std::is_floating_point<T>::value)
-            want = bound(q, p, n, static_cast<T>(y));
-        else
+        if constexpr (std::is_same<T, Y>::value)
             want = bound(q, p, n, y);
+        else
+            want = answer_for_other(q, p, n, y, true);
         if (got != want)
             fail("ascending input: not the standard library's count", q, n, text_of(y), got);
     }
@@ -239,7 +254,7 @@ void given_elements(const uint8_t *data, size_t size)
 {
     if (size < sizeof(Y))
         return;
-    const Y y = in_range_of<T>(take<Y>(data));
+    const Y y = take<Y>(data);
     const size_t n = (size - sizeof y) / sizeof(T);
     if (n == 0)
         return; // maxLE answers NULL before the search is reached

@@ -304,7 +304,7 @@ TEST(IndexQuery, AnyStorageReadsOnlyInsideAndAnswersInRange)
         Reads reads;
         const ReadCounter<decltype(at)> counted{at, static_cast<int64_t>(n), &reads};
         const Shape<int> shape(static_cast<int>(n), shift_of(word(noisy.data(), 2), 8));
-        const Nodes tree{noisy.data() + nodes_offset(word(noisy.data(), 2))};
+        const Nodes<build_tier> tree{noisy.data() + nodes_offset(word(noisy.data(), 2))};
         for (const std::vector<double> &ys : columns(x, 1000, rng)) {
             std::vector<int> got(ys.size(), -1);
             lookup_each<quorvel::detail::not_greater>(tree, shape, counted, static_cast<int>(n), ys.data(), ys.size(), got.data());
@@ -335,8 +335,8 @@ TEST(NodeSearch, SimdCountsAsThePlainLoop)
         double y = kinds[pick(rng)];
         if (std::isnan(y))
             y = 1.0;
-        ASSERT_EQ(count_keys<quorvel::detail::not_greater>(node, y),
-                  count_plain<quorvel::detail::not_greater>(node, y)) << "round " << round;
+        ASSERT_EQ(build_tier::count<quorvel::detail::not_greater>(node, y),
+                  plain_tier::count<quorvel::detail::not_greater>(node, y)) << "round " << round;
     }
 }
 
@@ -344,6 +344,7 @@ TEST(NodeSearch, SimdCountsAsThePlainLoop)
 // x[j] = j, and whose every node read is checked to name a node of the
 // tree: the lookup's arithmetic at lengths no test can store.
 struct ComputedTree {
+    using tier = quorvel::detail::index::build_tier; // for x's blocks
     const quorvel::detail::index::Shape<int64_t> *shape;
     int64_t n;
     int64_t *outside;

@@ -332,77 +332,6 @@ TYPED_TEST(KeyType, ColumnsOfOneOrTwoValuesAgreeWithTheStandardBounds)
     }
 }
 
-// Values of every other integer type (or, for floating keys, every
-// arithmetic type): integer keys compare them by value, so that one beyond
-// the keys' range counts none or all; floating keys take them converted to
-// their type, as a double's 1 + 0.75 * 2^-23, which rounds up to the float
-// after 1, or 2^24 + 3, which rounds to 2^24 + 4.
-template <class T, class Y>
-void values_of_type(const std::vector<T> &x, const std::vector<Y> &ys)
-{
-    for (const Y y : ys) {
-        for (const Question q : questions) {
-            std::int64_t want;
-            if constexpr (std::is_floating_point<T>::value)
-                want = bound(q, x, static_cast<T>(y));
-            else
-                want = bound(q, x, y);
-            ASSERT_EQ(ask(q, x.data(), std::ptrdiff_t(x.size()), y), want)
-                << name_of(q) << ", keys " << KeyName::GetName<T>(0) << ", y = " << +y << " of "
-                << sizeof(Y) << " bytes";
-        }
-    }
-}
-
-template <class Y>
-std::vector<Y> ends_of()
-{
-    using L = std::numeric_limits<Y>;
-    return {(L::min)(), (L::max)(), Y(0), Y(1), Y((L::max)() - 1), Y((L::min)() + 1)};
-}
-
-TYPED_TEST(KeyType, ValuesOfOtherTypes)
-{
-    using T = TypeParam;
-    std::vector<T> x = notable_values<T>();
-    for (const T v : notable_values<T>())
-        x.insert(std::upper_bound(x.begin(), x.end(), v), v); // ties
-    // the keys' own ends and their neighbours outside, in 64 bits
-    std::vector<std::int64_t> wide = {-1, 0, 1};
-    std::vector<std::uint64_t> wide_unsigned = ends_of<std::uint64_t>();
-    if constexpr (!std::is_floating_point<T>::value) {
-        add_if_held(wide, (std::numeric_limits<T>::min)());
-        add_if_held(wide_unsigned, (std::numeric_limits<T>::max)());
-        if constexpr (sizeof(T) == 4) {
-            wide.push_back(std::int64_t((std::numeric_limits<T>::min)()) - 1);
-            wide_unsigned.push_back(std::uint64_t((std::numeric_limits<T>::max)()) + 1);
-        }
-    }
-    const std::vector<std::int64_t> ends64 = ends_of<std::int64_t>();
-    wide.insert(wide.end(), ends64.begin(), ends64.end());
-    values_of_type(x, wide);
-    values_of_type(x, wide_unsigned);
-    values_of_type(x, ends_of<std::int32_t>());
-    values_of_type(x, ends_of<std::uint32_t>());
-    values_of_type(x, ends_of<std::int16_t>());
-    values_of_type(x, ends_of<std::uint16_t>());
-    values_of_type(x, ends_of<signed char>());
-    values_of_type(x, ends_of<unsigned char>());
-    values_of_type(x, ends_of<long>());
-    values_of_type(x, ends_of<unsigned long long>());
-    if constexpr (std::is_floating_point<T>::value) {
-        const T two24 = 16777216;
-        const std::vector<T> rounded = {T(1), std::nextafter(T(1), T(2)), two24, T(two24 + 2),
-                                        T(two24 + 4), T(9007199254740992.0),
-                                        T(9007199254740994.0), T(9007199254740996.0)};
-        values_of_type(rounded, std::vector<double>{1 + 0.75 / 8388608, 1 + 0.25 / 8388608,
-                                                    std::nan(""), -0.0, 9007199254740994.0});
-        values_of_type(rounded, std::vector<float>{1.0f, 1.5f, std::nanf("")});
-        values_of_type(rounded, std::vector<std::int32_t>{16777217, 16777219, 16777221});
-        values_of_type(rounded, std::vector<std::int64_t>{9007199254740993, 9007199254740995});
-    }
-}
-
 // NaN elements, which no ascending vector holds, are met as max_le meets
 // them (see last_not_greater.h): counted as not greater than y while the
 // search still climbs d's set bits, and as greater once it has turned.
@@ -458,19 +387,18 @@ TYPED_TEST(KeyType, NodeSearchCountsAsThePlainLoop)
         T y = any();
         if (is_nan(y))
             y = T(1);
-        const int plain_le = count_plain<not_greater>(node, y), plain_lt = count_plain<less>(node, y);
-        ASSERT_EQ(count_keys<not_greater>(node, y), plain_le) << "round " << round << ", y = " << +y;
-        ASSERT_EQ(count_keys<less>(node, y), plain_lt) << "round " << round << ", y = " << +y;
-#if defined(QUORVEL_INDEX_SSE2)
-        ASSERT_EQ((count_keys<not_greater, sse2_greater64>(node, y)), plain_le) << "SSE2, y = " << +y;
-        ASSERT_EQ((count_keys<less, sse2_greater64>(node, y)), plain_lt) << "SSE2, y = " << +y;
+        const int plain_le = plain_tier::count<not_greater>(node, y);
+        const int plain_lt = plain_tier::count<less>(node, y);
+        ASSERT_EQ(build_tier::count<not_greater>(node, y), plain_le) << "round " << round << ", y = " << +y;
+        ASSERT_EQ(build_tier::count<less>(node, y), plain_lt) << "round " << round << ", y = " << +y;
+#if QUORVEL_NODES_SSE2
+        ASSERT_EQ(sse2_tier::count<not_greater>(node, y), plain_le) << "SSE2, y = " << +y;
+        ASSERT_EQ(sse2_tier::count<less>(node, y), plain_lt) << "SSE2, y = " << +y;
 #endif
-#if defined(QUORVEL_INDEX_SSE42_AT_RUN_TIME)
-        if (has_sse42()) {
-            ASSERT_EQ((count_keys<not_greater, sse42_greater64>(node, y)), plain_le) << "SSE4.2";
-            ASSERT_EQ((count_keys<less, sse42_greater64>(node, y)), plain_lt) << "SSE4.2";
+        if (takes_run_time_tier<T>()) {
+            ASSERT_EQ(run_time_tier<T>::template count<not_greater>(node, y), plain_le) << "run-time tier";
+            ASSERT_EQ(run_time_tier<T>::template count<less>(node, y), plain_lt) << "run-time tier";
         }
-#endif
     }
 }
 

@@ -368,6 +368,29 @@ TEST(ManyValues, NaNFirstElementOnShortVectors)
     }
 }
 
+// A NaN in the last element alone, where the values are at least as many
+// as the elements (so that max_le_each scans x for NaN first) and out of
+// order (so that they go to the groups): the scan must reach the last
+// element, or the groups take x for NaN-free and climb past the NaN.
+TEST(ManyValues, NaNInTheLastElementOnly)
+{
+    for (const int64_t n : {int64_t{2}, int64_t{3}, int64_t{16}, int64_t{17}, int64_t{100}}) {
+        std::vector<double> x(n);
+        for (int64_t k = 0; k < n; ++k)
+            x[k] = k + 1 == n ? std::nan("") : double(k + 1);
+        std::vector<double> ys(std::max<int64_t>(16, 2 * n));
+        for (size_t k = 0; k < ys.size(); ++k)
+            ys[k] = k % 2 == 0 ? 0.5 : double(n) + 2; // alternating: out of order
+        std::vector<int> le(ys.size()), lt(ys.size());
+        quorvel::max_le_each(x.data(), n, ys.data(), ys.size(), le.data());
+        quorvel::max_lt_each(x.data(), n, ys.data(), ys.size(), lt.data());
+        for (size_t k = 0; k < ys.size(); ++k) {
+            ASSERT_EQ(le[k], quorvel::max_le(x.data(), int(n), ys[k])) << "n = " << n << ", y = " << ys[k];
+            ASSERT_EQ(lt[k], quorvel::max_lt(x.data(), int(n), ys[k])) << "n = " << n << ", y = " << ys[k];
+        }
+    }
+}
+
 // Long vectors past every length at which max_le_each or the search
 // changes how it works, of any contents: ascending, with ties, with NaN
 // elements, out of order.

@@ -22,6 +22,8 @@ step() {
 step "R CMD check --as-cran" bash "$tools/check-package.sh"
 step "package linking to the C++ header" bash "$tools/check-linking-package.sh"
 step "native harness" bash "$tools/test-native.sh"
+step "units built with different flags, linked in both orders (natively, qemu64)" \
+  bash "$tools/check-mixed-flags.sh"
 step "native harness on aarch64, ppc64le, s390x, i686 (qemu) and clang -march=native" \
   bash "$tools/check-platforms.sh"
 step "fuzzing (two targets, ${FUZZ_SECONDS:-60} s each)" bash "$tools/fuzz.sh"

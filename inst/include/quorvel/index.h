@@ -115,7 +115,7 @@
 #include "detail/index_layout.h"
 #include "detail/index_lookup.h"
 
-namespace quorvel {
+QUORVEL_BEGIN
 
 namespace detail {
 namespace index {
@@ -137,8 +137,11 @@ inline void lookups(const void *storage, std::size_t bytes, const T *x, Len n, c
     }
     constexpr int keys = keys_of<T>();
     const Shape<Index, keys> shape(len, shift_of(layout, keys));
-    const Nodes tree{static_cast<const unsigned char *>(storage) + nodes_offset(layout)};
-    lookup_each<Q>(tree, shape, x, len, ys, count, out);
+    const unsigned char *nodes = static_cast<const unsigned char *>(storage) + nodes_offset(layout);
+    if (takes_run_time_tier<T>())
+        lookup_each<Q>(Nodes<run_time_tier<T>>{nodes}, shape, x, len, ys, count, out);
+    else
+        lookup_each<Q>(Nodes<build_tier>{nodes}, shape, x, len, ys, count, out);
 }
 } // namespace index
 } // namespace detail
@@ -213,7 +216,7 @@ inline void index_max_lt_each(const void *storage, std::size_t bytes, const T *x
     detail::index::lookups<detail::less>(storage, bytes, x, n, ys, m, out);
 }
 
-} // namespace quorvel
+QUORVEL_END
 
 #endif // __cplusplus
 #endif

@@ -142,46 +142,33 @@
 #error "quorvel/last_not_greater.h is a C++ header: a C package includes it in a C++ file of its own that defines a function with C linkage calling quorvel::max_le, and calls that function from C."
 #else
 
-#define QUORVEL_VERSION_MAJOR 0
-#define QUORVEL_VERSION_MINOR 9
-#define QUORVEL_VERSION_PATCH 0
-#define QUORVEL_VERSION                                                                  \
-    (10000 * QUORVEL_VERSION_MAJOR + 100 * QUORVEL_VERSION_MINOR + QUORVEL_VERSION_PATCH)
-
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
-#include <utility>
 
+#include "detail/config.h"
 #include "detail/each.h"
 #include "detail/keys.h"
+#include "detail/traits.h"
+#include "detail/value.h"
 #include "detail/walk.h"
 
-namespace quorvel {
+QUORVEL_BEGIN
 
 namespace detail {
-// T itself, in a parameter that takes no part in deducing T: the values
-// have the keys' type, and a null pointer goes in too.
-template <class T>
-using same = typename std::enable_if<true, T>::type;
-
-template <class Elements>
-using key_of = typename std::decay<decltype(std::declval<Elements &>()[0])>::type;
-
 // max_le or max_lt of one value.
 template <class Q, class T, class Len, class Y>
 inline Len count_one(const T *x, Len n, Y y)
 {
     static_assert(is_key<T>::value, QUORVEL_KEY_TYPES);
-    using Index = index_for<Len>;
-    const side where = side_of<T>(y);
-    if (n <= 0 || where == side::below)
+    const bound<T> v = bound_of<Q, T>(y);
+    if (n <= 0 || v.where == side::below)
         return 0;
-    if (where == side::above)
+    if (v.where == side::above)
         return n;
-    const T v = static_cast<T>(y);
+    using Index = index_for<Len>;
     const Index d = static_cast<Index>(n - 1);
-    return static_cast<Len>(Q::stops(x[0], v) ? 0 : climb<Q>(x, d, top_bit(d), v) + 1);
+    return static_cast<Len>(Q::stops(x[0], v.key) ? 0 : climb<Q>(x, d, top_bit(d), v.key) + 1);
 }
 
 template <class Q, class T, class Len, class Count, class Out>
@@ -195,15 +182,19 @@ inline void count_each(const T *x, Len n, const T *ys, Count m, Out *out)
 // 0-based index of the last element of p[0..d] not greater than y, or -1
 // when y is below p[0] (d >= 0). Reads p[0] once, then at most one element
 // per bit of d, all inside 1..d.
-template <class Elements, class Index>
-inline Index last_not_greater(Elements p, Index d, detail::key_of<Elements> y)
+template <class Elements, class Index, class Y>
+inline Index last_not_greater(Elements p, Index d, Y y)
 {
     static_assert(std::is_integral<Index>::value && std::is_signed<Index>::value,
                   "the last index is of a signed integer type");
     static_assert(sizeof(Index) <= sizeof(std::int64_t),
                   "the last index has at most 64 bits, which top_bit spreads");
-    static_assert(detail::is_key<detail::key_of<Elements>>::value, QUORVEL_KEY_TYPES);
-    return y < p[0] ? Index(-1) : detail::climb(p, d, detail::top_bit(d), y);
+    using T = detail::key_of<Elements>;
+    static_assert(detail::is_key<T>::value, QUORVEL_KEY_TYPES);
+    const detail::bound<T> v = detail::bound_of<detail::not_greater, T>(y);
+    if (v.where != detail::side::inside)
+        return v.where == detail::side::below ? Index(-1) : d;
+    return v.key < p[0] ? Index(-1) : detail::climb(p, d, detail::top_bit(d), v.key);
 }
 
 // The number of elements of ascending x[0..n-1] not greater than y (0 when
@@ -239,7 +230,7 @@ inline void max_lt_each(const T *x, Len n, const detail::same<T> *ys, Count m, O
     detail::count_each<detail::less>(x, n, ys, m, out);
 }
 
-} // namespace quorvel
+QUORVEL_END
 
 #endif // __cplusplus
 #endif

@@ -3,13 +3,15 @@
 #ifndef QUORVEL_DETAIL_COMPARE64_H
 #define QUORVEL_DETAIL_COMPARE64_H
 
-#if defined(__SSE2__) || defined(_M_X64)
+#include "config.h"
+
+#if QUORVEL_X86_SSE2
 #include <emmintrin.h>
-#if defined(__SSE4_2__)
+#if QUORVEL_BUILD_SSE42
 #include <nmmintrin.h>
 #endif
 
-namespace quorvel {
+QUORVEL_BEGIN
 namespace detail {
 
 // a > b in each 64-bit lane: SSE4.2's pcmpgtq where the build has it;
@@ -17,16 +19,17 @@ namespace detail {
 // borrow of b - a, which is the unsigned order of the low halves.
 inline __m128i greater64(__m128i a, __m128i b)
 {
-#if defined(__SSE4_2__)
+#if QUORVEL_BUILD_SSE42
     return _mm_cmpgt_epi64(a, b);
-#endif
+#else
     __m128i r = _mm_and_si128(_mm_cmpeq_epi32(a, b), _mm_sub_epi64(b, a));
     r = _mm_or_si128(r, _mm_cmpgt_epi32(a, b));
     return _mm_shuffle_epi32(r, 0xf5); // each lane's high half into both halves
+#endif
 }
 
 } // namespace detail
-} // namespace quorvel
+QUORVEL_END
 
 #endif
 #endif

@@ -11,23 +11,24 @@
 #include "path.h"
 #include "tuning.h"
 
-namespace quorvel {
+QUORVEL_BEGIN
 namespace detail {
 
-// Whether at most a quarter of ys[from..to-1] descend from the value before.
+// Whether at most one in path_descents of ys[from..to-1] descends from
+// the value before.
 template <class T>
 inline bool mostly_ascends(const T *ys, std::size_t from, std::size_t to)
 {
     std::size_t descents = 0;
     for (std::size_t k = from + 1; k < to; ++k)
         descents += !(ys[k] >= ys[k - 1]);
-    return descents <= (to - from) / 4;
+    return descents <= (to - from) / path_descents;
 }
 
 // A block that mostly ascends follows the path; any other goes to the
 // groups, and so do the next path_rest_blocks after a block whose walks on
-// the path cost more than a third of a search each (ascending values far
-// apart, or often leaving the window).
+// the path cost more than 1 / path_rest_cost of a search each (ascending
+// values far apart, or often leaving the window).
 template <class Q, std::size_t G, class T, class Elements, class Index, class Out>
 inline void each_in_blocks(Elements p, Index d, const T *ys, std::size_t m, Out *out)
 {
@@ -45,7 +46,7 @@ inline void each_in_blocks(Elements p, Index d, const T *ys, std::size_t m, Out 
     for (std::size_t k = 0; k < m; k += block_size) {
         const std::size_t end = m - k < block_size ? m : k + block_size;
         if (resting == 0 && mostly_ascends(ys, k, end)) {
-            if (path.take(ys, k, end, out) * 3 > (end - k) * std::size_t(path.levels))
+            if (path.take(ys, k, end, out) * path_rest_cost > (end - k) * std::size_t(path.levels))
                 resting = path_rest_blocks;
             continue;
         }
@@ -73,15 +74,7 @@ inline void each_not_greater(Elements p, Index n, const T *ys, std::size_t m, Ou
     }
 }
 
-// The number of values that a count of any integer type gives: none when
-// it is not positive.
-template <class Count>
-inline std::size_t value_count(Count m)
-{
-    return m > Count(0) ? static_cast<std::size_t>(m) : 0;
-}
-
 } // namespace detail
-} // namespace quorvel
+QUORVEL_END
 
 #endif

@@ -7,14 +7,8 @@
 
 #include "walk.h"
 
-namespace quorvel {
+QUORVEL_BEGIN
 namespace detail {
-
-#if defined(__GNUC__) || defined(__clang__)
-#define QUORVEL_UNROLL _Pragma("GCC unroll 32")
-#else
-#define QUORVEL_UNROLL
-#endif
 
 // The G searches for ys[0..G-1] advance together one bit at a time, so
 // that their loads are in flight together, each by the step i = p[j]
@@ -95,6 +89,6 @@ inline void search_groups(Elements p, Index d, T first, const T *ys, std::size_t
 }
 
 } // namespace detail
-} // namespace quorvel
+QUORVEL_END
 
 #endif

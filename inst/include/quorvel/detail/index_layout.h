@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "config.h"
 #include "node_search.h"
+#include "traits.h"
 #include "tuning.h"
-#include "keys.h"
-#include "walk.h"
 
-namespace quorvel {
+QUORVEL_BEGIN
 namespace detail {
 namespace index {
 
@@ -179,6 +179,6 @@ inline bool usable(const void *storage, std::size_t bytes, Len n, std::uint64_t 
 
 } // namespace index
 } // namespace detail
-} // namespace quorvel
+QUORVEL_END
 
 #endif

@@ -1,35 +1,25 @@
-// The index's node search, in tiers with the same answers: how many of a
-// node's keys (one cache line: 8 of 8 bytes or 16 of 4) count for a value.
-// Not API: see quorvel/index.h.
+// The index's node search, in tiers with the same answers, and the choice
+// among them: how many of a node's keys (one cache line: 8 of 8 bytes or
+// 16 of 4) count for a value. Not API: see quorvel/index.h.
 #ifndef QUORVEL_DETAIL_NODE_SEARCH_H
 #define QUORVEL_DETAIL_NODE_SEARCH_H
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "compare64.h"
+#include "config.h"
 #include "keys.h"
+#include "tuning.h"
 
-#if defined(QUORVEL_INDEX_PLAIN)
-#elif defined(__SSE2__) || defined(_M_X64)
-#define QUORVEL_INDEX_SSE2 // every x86-64 compiler has it; MSVC never says __SSE2__
-#if !defined(__SSE4_2__) && (defined(__GNUC__) || defined(__clang__)) &&                      \
-    !defined(QUORVEL_NO_DISPATCH)
-// 64-bit integer keys gain from SSE4.2's compare: a tier chosen at run
-// time, with GCC and clang, which compile a function for a CPU of its own.
-#define QUORVEL_INDEX_SSE42_AT_RUN_TIME
-#define QUORVEL_SSE42 __attribute__((target("sse4.2")))
-#endif
-#elif defined(__ARM_NEON) && defined(__aarch64__)
-#define QUORVEL_INDEX_NEON
+#if QUORVEL_NODES_NEON
 #include <arm_neon.h>
 #endif
 
-namespace quorvel {
+QUORVEL_BEGIN
 namespace detail {
 namespace index {
-
-constexpr int line_bytes = 64;
 
 // Keys in a node of keys of type T: one cache line.
 template <class T>
@@ -38,20 +28,23 @@ constexpr int keys_of()
     return line_bytes / int(sizeof(T));
 }
 
-// The plain form, which the others must equal: for y not NaN, 0..keys
-// whatever the keys hold. p may lie at any address.
-template <class Q, class T>
-inline int count_plain(const void *p, T y)
-{
-    T k[keys_of<T>()];
-    std::memcpy(k, p, sizeof k);
-    int c = 0;
-    for (int i = 0; i < keys_of<T>(); ++i)
-        c += Q::counts(k[i], y) ? 1 : 0;
-    return c;
-}
+// Each tier is a struct whose count<Q>(p, y) is the number of the keys at
+// p (any address) that count for y, for y not NaN: 0..keys whatever the
+// keys hold. The plain form, which the others must equal:
+struct plain_tier {
+    template <class Q, class T>
+    static int count(const void *p, T y)
+    {
+        T k[keys_of<T>()];
+        std::memcpy(k, p, sizeof k);
+        int c = 0;
+        for (int i = 0; i < keys_of<T>(); ++i)
+            c += Q::counts(k[i], y) ? 1 : 0;
+        return c;
+    }
+};
 
-#if defined(QUORVEL_INDEX_SSE2)
+#if QUORVEL_NODES_SSE2
 // 16 bytes from any address: an unaligned load (movdqu).
 inline __m128i load16(const unsigned char *p)
 {
@@ -89,21 +82,13 @@ inline __m128i greater32(__m128i a, __m128i b)
 struct sse2_greater64 {
     static __m128i of(__m128i a, __m128i b) { return greater64(a, b); }
 };
-using default_greater64 = sse2_greater64;
 
-#if defined(QUORVEL_INDEX_SSE42_AT_RUN_TIME)
 // The compare as GCC's and clang's vector types have it, which each
 // function compiles for its own CPU: pcmpgtq in the descent compiled for
-// SSE4.2 (descend_sse42), which is the only one that takes this tier.
+// SSE4.2 (index_lookup.h), the only one that takes this tier.
 struct sse42_greater64 {
     static __m128i of(__m128i a, __m128i b) { return a > b; }
 };
-
-inline bool has_sse42()
-{
-    return __builtin_cpu_supports("sse4.2");
-}
-#endif
 
 template <class G64>
 inline __m128i greater(__m128i a, __m128i b, bool wide)
@@ -165,121 +150,88 @@ inline __m128i counted(Q q, __m128i k, T y, std::false_type)
 
 // The four 16-byte parts' masks summed lane by lane, then the lanes: minus
 // the number of keys that count. G64 is the compare of 64-bit integers.
-template <class Q, class G64 = sse2_greater64, class T>
-inline int count_keys(const void *at, T y)
-{
-    const unsigned char *p = static_cast<const unsigned char *>(at);
-    const std::integral_constant<bool, std::is_integral<T>::value> integer{};
-    __m128i c = counted<G64>(Q(), load16(p), y, integer);
-    if (sizeof(T) == 8) {
-        c = _mm_add_epi64(c, counted<G64>(Q(), load16(p + 16), y, integer));
-        c = _mm_add_epi64(c, counted<G64>(Q(), load16(p + 32), y, integer));
-        c = _mm_add_epi64(c, counted<G64>(Q(), load16(p + 48), y, integer));
-        c = _mm_add_epi64(c, _mm_unpackhi_epi64(c, c));
-    } else {
-        c = _mm_add_epi32(c, counted<G64>(Q(), load16(p + 16), y, integer));
-        c = _mm_add_epi32(c, counted<G64>(Q(), load16(p + 32), y, integer));
-        c = _mm_add_epi32(c, counted<G64>(Q(), load16(p + 48), y, integer));
-        c = _mm_add_epi32(c, _mm_unpackhi_epi64(c, c));
-        c = _mm_add_epi32(c, _mm_shuffle_epi32(c, 0x55)); // lane 1 onto lane 0
+template <class G64>
+struct sse2_counts {
+    template <class Q, class T>
+    static int count(const void *at, T y)
+    {
+        const unsigned char *p = static_cast<const unsigned char *>(at);
+        const std::integral_constant<bool, std::is_integral<T>::value> integer{};
+        __m128i c = counted<G64>(Q(), load16(p), y, integer);
+        if (sizeof(T) == 8) {
+            c = _mm_add_epi64(c, counted<G64>(Q(), load16(p + 16), y, integer));
+            c = _mm_add_epi64(c, counted<G64>(Q(), load16(p + 32), y, integer));
+            c = _mm_add_epi64(c, counted<G64>(Q(), load16(p + 48), y, integer));
+            c = _mm_add_epi64(c, _mm_unpackhi_epi64(c, c));
+        } else {
+            c = _mm_add_epi32(c, counted<G64>(Q(), load16(p + 16), y, integer));
+            c = _mm_add_epi32(c, counted<G64>(Q(), load16(p + 32), y, integer));
+            c = _mm_add_epi32(c, counted<G64>(Q(), load16(p + 48), y, integer));
+            c = _mm_add_epi32(c, _mm_unpackhi_epi64(c, c));
+            c = _mm_add_epi32(c, _mm_shuffle_epi32(c, 0x55)); // lane 1 onto lane 0
+        }
+        const int sum = -_mm_cvtsi128_si32(c);
+        return std::is_integral<T>::value && std::is_same<Q, not_greater>::value
+                   ? keys_of<T>() - sum
+                   : sum;
     }
-    const int sum = -_mm_cvtsi128_si32(c);
-    return std::is_integral<T>::value && std::is_same<Q, not_greater>::value
-               ? keys_of<T>() - sum
-               : sum;
-}
-#elif defined(QUORVEL_INDEX_NEON)
-struct default_greater64 {}; // one tier only
+};
 
-// A load of bytes has no alignment to keep; each compare gives all ones
-// where the key counts, and the lanes' sum is minus the count.
-inline uint64x2_t counted(not_greater, const unsigned char *p, double y)
-{
-    return vcleq_f64(vreinterpretq_f64_u8(vld1q_u8(p)), vdupq_n_f64(y));
-}
-inline uint64x2_t counted(less, const unsigned char *p, double y)
-{
-    return vcltq_f64(vreinterpretq_f64_u8(vld1q_u8(p)), vdupq_n_f64(y));
-}
-inline uint64x2_t counted(not_greater, const unsigned char *p, std::int64_t y)
-{
-    return vcleq_s64(vreinterpretq_s64_u8(vld1q_u8(p)), vdupq_n_s64(y));
-}
-inline uint64x2_t counted(less, const unsigned char *p, std::int64_t y)
-{
-    return vcltq_s64(vreinterpretq_s64_u8(vld1q_u8(p)), vdupq_n_s64(y));
-}
-inline uint64x2_t counted(not_greater, const unsigned char *p, std::uint64_t y)
-{
-    return vcleq_u64(vreinterpretq_u64_u8(vld1q_u8(p)), vdupq_n_u64(y));
-}
-inline uint64x2_t counted(less, const unsigned char *p, std::uint64_t y)
-{
-    return vcltq_u64(vreinterpretq_u64_u8(vld1q_u8(p)), vdupq_n_u64(y));
-}
-inline uint32x4_t counted(not_greater, const unsigned char *p, float y)
-{
-    return vcleq_f32(vreinterpretq_f32_u8(vld1q_u8(p)), vdupq_n_f32(y));
-}
-inline uint32x4_t counted(less, const unsigned char *p, float y)
-{
-    return vcltq_f32(vreinterpretq_f32_u8(vld1q_u8(p)), vdupq_n_f32(y));
-}
-inline uint32x4_t counted(not_greater, const unsigned char *p, std::int32_t y)
-{
-    return vcleq_s32(vreinterpretq_s32_u8(vld1q_u8(p)), vdupq_n_s32(y));
-}
-inline uint32x4_t counted(less, const unsigned char *p, std::int32_t y)
-{
-    return vcltq_s32(vreinterpretq_s32_u8(vld1q_u8(p)), vdupq_n_s32(y));
-}
-inline uint32x4_t counted(not_greater, const unsigned char *p, std::uint32_t y)
-{
-    return vcleq_u32(vreinterpretq_u32_u8(vld1q_u8(p)), vdupq_n_u32(y));
-}
-inline uint32x4_t counted(less, const unsigned char *p, std::uint32_t y)
-{
-    return vcltq_u32(vreinterpretq_u32_u8(vld1q_u8(p)), vdupq_n_u32(y));
-}
-
-inline std::uint64_t lanes_sum(uint64x2_t c)
-{
-    return vaddvq_u64(c);
-}
-inline std::uint64_t lanes_sum(uint32x4_t c)
-{
-    return vaddvq_u32(c);
-}
-inline uint64x2_t add(uint64x2_t a, uint64x2_t b)
-{
-    return vaddq_u64(a, b);
-}
-inline uint32x4_t add(uint32x4_t a, uint32x4_t b)
-{
-    return vaddq_u32(a, b);
-}
-
-template <class Q, class G64 = default_greater64, class T>
-inline int count_keys(const void *at, T y)
-{
-    const unsigned char *p = static_cast<const unsigned char *>(at);
-    const Q q{};
-    const auto c = add(add(counted(q, p, y), counted(q, p + 16, y)),
-                       add(counted(q, p + 32, y), counted(q, p + 48, y)));
-    return static_cast<int>(static_cast<std::uint32_t>(0u - lanes_sum(c)));
-}
+using sse2_tier = sse2_counts<sse2_greater64>;
+using build_tier = sse2_tier;
+#if QUORVEL_SSE42_AT_RUN_TIME
+using sse42_tier = sse2_counts<sse42_greater64>;
 #else
-struct default_greater64 {}; // one tier only
-
-template <class Q, class G64 = default_greater64, class T>
-inline int count_keys(const void *p, T y)
-{
-    return count_plain<Q>(p, y);
-}
+using sse42_tier = build_tier;
 #endif
+#elif QUORVEL_NODES_NEON
+// NEON, through GCC's and clang's vector types: the compares of each key
+// type (vcleq_f64, vcltq_u32, ...), each lane all ones where the key
+// counts, so that the lanes' sum is minus the count.
+struct neon_tier {
+    template <class Q, class T>
+    static int count(const void *at, T y)
+    {
+        typedef T lanes __attribute__((vector_size(16)));
+        lanes k[4];
+        std::memcpy(k, at, sizeof k);
+        const lanes v = y - lanes{};
+        const auto c = std::is_same<Q, not_greater>::value
+                           ? (v >= k[0]) + (v >= k[1]) + (v >= k[2]) + (v >= k[3])
+                           : (v > k[0]) + (v > k[1]) + (v > k[2]) + (v > k[3]);
+        int sum = 0;
+        for (int i = 0; i < int(16 / sizeof(T)); ++i)
+            sum -= int(c[i]);
+        return sum;
+    }
+};
+using build_tier = neon_tier;
+using sse42_tier = build_tier;
+#else
+using build_tier = plain_tier;
+using sse42_tier = build_tier;
+#endif
+
+// The chooser of the tiers chosen at run time: the tier of the lookups of
+// keys of type T (the SSE4.2 descent's for 64-bit integer keys), and
+// whether the CPU running the code has it.
+template <class T>
+using run_time_tier =
+    typename std::conditional<std::is_integral<T>::value && sizeof(T) == 8, sse42_tier,
+                              build_tier>::type;
+
+template <class T>
+inline bool takes_run_time_tier()
+{
+#if QUORVEL_SSE42_AT_RUN_TIME
+    return std::is_integral<T>::value && sizeof(T) == 8 && __builtin_cpu_supports("sse4.2");
+#else
+    return false;
+#endif
+}
 
 } // namespace index
 } // namespace detail
-} // namespace quorvel
+QUORVEL_END
 
 #endif

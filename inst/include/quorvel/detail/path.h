@@ -9,7 +9,7 @@
 
 #include "walk.h"
 
-namespace quorvel {
+QUORVEL_BEGIN
 namespace detail {
 
 // Ascending values follow one path. For y' >= y (neither NaN), the search
@@ -33,11 +33,7 @@ namespace detail {
 // values around it, so that their loads overlap. A value past the window
 // resumes the path from a level at which it agrees with y0, and a value
 // below y0 (or NaN) walks it anew. w grows with how far apart the values
-// fall in x: with log2(n / m), 0 at -5 and below (the window is then the
-// answer of y0 itself, which the values inside take without a read), 1 at
-// -4 and -3, then one more for each step up to 4 at 0, and more slowly
-// above 0, where a longer walk inside the window costs more than leaving
-// it; the figures are those that timed best here.
+// fall in x (tuning.h's path_window).
 template <class Q, class T, class Elements, class Index>
 struct Path {
     Elements p;
@@ -59,11 +55,8 @@ struct Path {
         int log_m = 0;
         for (std::size_t t = m; t > 1; t >>= 1)
             ++log_m;
-        const int spread = levels - log_m; // about log2(n / m)
-        w = spread <= -5  ? 0
-            : spread <= 0 ? clamp(spread + 4, 1, 4)
-                          : 4 + clamp(spread / 2, 0, 2);
-        w = clamp(w, 0, levels);
+        w = path_window(levels - log_m); // levels - log_m: about log2(n / m)
+        w = w < levels ? w : levels;
         // Until a value has walked the path, every level holds an empty
         // window, from the largest key up to the lowest, so that none is
         // read unset and every value starts from the top (the top level
@@ -73,8 +66,6 @@ struct Path {
             below[q] = (std::numeric_limits<T>::lowest)();
         }
     }
-
-    static int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
     // Whether y lies in the window from lo (y0) to the bound hi.
     static bool inside(T y, T lo, T hi) { return y >= lo && Q::stops(hi, y); }
@@ -88,7 +79,7 @@ struct Path {
     // memory would have them brought by the processor itself.
     void fetch_ahead()
     {
-        if (w < 4 || d < path_fetch_from)
+        if (w < path_fetch_levels || d < path_fetch_from)
             return;
         const Index ahead = Index(Index(path_fetch_windows) << w);
         const Index from = at[w] > fetched ? at[w] : fetched;
@@ -96,7 +87,7 @@ struct Path {
         if (from > to)
             return;
         // Counted in lines, so that no index passes d (nor INT_MAX).
-        const Index per_line = Index(64 / sizeof(T));
+        const Index per_line = Index(line_bytes / sizeof(T));
         for (Index lines = (to - from) / per_line, j = from;; j += per_line) {
             prefetch(p, j);
             if (lines-- == 0)
@@ -193,6 +184,6 @@ struct Path {
 };
 
 } // namespace detail
-} // namespace quorvel
+QUORVEL_END
 
 #endif

@@ -36,8 +36,18 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace quorvel {
+#include "config.h"
+
+// max_le_each's groups' loops are unrolled this far, at least the widest
+// group, so that each lane's index and value stay in registers (see
+// groups.h for what it gained). A macro, since a pragma takes a literal.
+#define QUORVEL_LANES_UNROLLED 32
+
+QUORVEL_BEGIN
 namespace detail {
+
+// A cache line: the index's nodes and leaves, and the path's fetches.
+constexpr int line_bytes = 64;
 
 // max_le: from this last index on (1 MiB of doubles, twice L2) the second
 // phase fetches the probe after next ahead. Random values, max_le's loop
@@ -59,7 +69,8 @@ constexpr int wide_group_from = 1 << 16; // last index
 // (best of 3 runs, 2026-12-25); values sorted in blocks of 64: 1.49, 1.60,
 // 1.34, 1.20.
 
-// max_le_each's blocks, each to the path or the groups; after a block
+// max_le_each's blocks, each to the path or the groups: to the path when at
+// most one value in path_descents descends from the one before; after a block
 // whose walks on the path cost more than the groups would, the next
 // path_rest_blocks go to the groups. Values sorted in blocks of 64 (a
 // block of 256 then ascends but costs the path dear), time with 64 over
@@ -67,22 +78,45 @@ constexpr int wide_group_from = 1 << 16; // last index
 // 2^20; nearly sorted values 0.97-1.04 (best of 2 runs, 2026-12-25). With
 // none, values in blocks of 64 took 2.5-5.7 times as long
 // (bench/run-ablation.sh, "rest").
+// path_rest_cost: a walk on the path that costs more than
+// 1 / path_rest_cost of a search's levels (set with path_descents in 0.4.0,
+// whose sweeps' figures were not kept; bench/run-ablation.sh's "rest" and
+// "alone" switch the pieces that they tune off).
 constexpr std::size_t block_size = 256;
 constexpr std::size_t path_rest_blocks = 64;
+constexpr std::size_t path_descents = 4;
+constexpr std::size_t path_rest_cost = 3;
 
 // The path: a value that leaves the window walks again from path_rewalk
 // levels above it, and counts path_miss levels more for the branch it
 // missed (path_miss_cached on a vector in the caches); the next cache
 // lines of x, up to path_fetch_windows windows ahead, are fetched. These
 // four were set by sweeps in 0.4.0 whose figures were not kept; the pieces
-// that they tune are in the ablation ("fetch", "alone", "probe").
+// that they tune are in the ablation ("fetch", "alone", "probe"). The
+// fetches are made for windows of path_fetch_levels levels or more.
 constexpr int path_rewalk = 2;
 constexpr std::size_t path_miss = 3;
 constexpr std::size_t path_miss_cached = 8;
 constexpr int path_fetch_windows = 16;
+constexpr int path_fetch_levels = 4;
 // The path fetches ahead from this last index on, and below it counts a
 // miss as path_miss_cached levels.
 constexpr int path_fetch_from = 1 << 13;
+
+// The path's window, in levels, for spread = log2(n / m): 0 at -5 and
+// below (the window is then the answer of y0 itself, which the values
+// inside take without a read), 1 at -4 and -3, then one more for each step
+// up to 4 at 0, and more slowly above 0, where a longer walk inside the
+// window costs more than leaving it; the figures are those that timed best
+// in 0.4.0's sweeps, whose figures were not kept (ablation "window").
+constexpr int path_window(int spread)
+{
+    return spread <= -5  ? 0
+           : spread <= -3 ? 1
+           : spread <= 0  ? spread + 4
+           : spread < 4   ? 4 + spread / 2
+                          : 6;
+}
 
 namespace index {
 // Values that descend the tree together. Random values, the time with 64
@@ -99,16 +133,17 @@ constexpr std::size_t group = 64;
 constexpr std::int64_t from_length = 64;
 // Shorter vectors go to max_le_each. Random values, the tree's time / each's
 // time: 12.9 / 9.7 ns at n = 2^12, 15.5 / 11.5 at 2^13, 15.6 / 15.0 at 2^14,
-// 15.5 / 17.1 at 2^14 + 2^14/3, 16.0 / 17.9 at 2^15. The harness sets 64,
-// so that its short vectors exercise the tree.
-#ifndef QUORVEL_INDEX_TREE_FROM
-#define QUORVEL_INDEX_TREE_FROM 20000
+// 15.5 / 17.1 at 2^14 + 2^14/3, 16.0 / 17.9 at 2^15. The harness sets 64
+// (config.h's test knob), so that its short vectors exercise the tree.
+#if defined(QUORVEL_TEST_TREE_FROM)
+constexpr std::int64_t tree_from = QUORVEL_TEST_TREE_FROM;
+#else
+constexpr std::int64_t tree_from = 20000;
 #endif
-constexpr std::int64_t tree_from = QUORVEL_INDEX_TREE_FROM;
 // The column's sample: pairs of neighbouring values; a column goes to
-// max_le_each when 15/16 of them ascend with at most close_per_value
-// elements of x between them, or 3/4 on a vector shorter than
-// nearly_to_tree_from. Nearly sorted values, the index's time over
+// max_le_each when sorted_share (15/16) of them ascend with at most
+// close_per_value elements of x between them, or nearly_share (3/4) on a
+// vector shorter than nearly_to_tree_from. Nearly sorted values, the index's time over
 // max_le_each's with this rule / with every such column to max_le_each:
 // 0.99 / 1.00 at n = 2^16 + 2^16/3, 0.84 / 1.00 at 2^17 + 2^17/3, 0.74 /
 // 0.99 at 2^18, 0.57 / 0.98 at 2^20, 0.35 / 0.97 at 2^22 + 2^22/3 (best
@@ -117,9 +152,11 @@ constexpr std::int64_t tree_from = QUORVEL_INDEX_TREE_FROM;
 constexpr std::size_t sampled_pairs = 64;
 constexpr std::int64_t close_per_value = 128;
 constexpr std::int64_t nearly_to_tree_from = 1 << 16;
+constexpr double sorted_share = 15.0 / 16;
+constexpr double nearly_share = 3.0 / 4;
 } // namespace index
 
 } // namespace detail
-} // namespace quorvel
+QUORVEL_END
 
 #endif

@@ -3,23 +3,15 @@
 #ifndef QUORVEL_DETAIL_WALK_H
 #define QUORVEL_DETAIL_WALK_H
 
-#include <climits>
-#include <cstdint>
-#include <limits>
 #include <type_traits>
 
 #include "compare64.h"
+#include "config.h"
 #include "keys.h"
+#include "traits.h"
 #include "tuning.h"
 
-#if defined(__clang__) && __clang_major__ >= 19 && !defined(__apple_build_version__)
-#define QUORVEL_PICK_UNPREDICTABLE
-#elif defined(__clang__) && (defined(__SSE2__) || defined(_M_X64))
-#define QUORVEL_PICK_SSE2
-#include <emmintrin.h>
-#endif
-
-namespace quorvel {
+QUORVEL_BEGIN
 namespace detail {
 
 // The largest power of two not above d, or 0 for d = 0 (d >= 0). Spreading
@@ -49,23 +41,10 @@ inline void prefetch(const Elements &p, Index j)
 // Always inlined, as is every function that only prefetches: GCC 12 takes
 // such a function for one without effects, and drops the calls to it that
 // it has not inlined yet (the index's hints for x's blocks were lost so).
-// Out of line: the groups' loops, inlined into their callers, ran at half
-// the speed (GCC kept less of them in registers).
-#if defined(__GNUC__) || defined(__clang__)
-#define QUORVEL_HINT inline __attribute__((always_inline))
-#define QUORVEL_NOINLINE __attribute__((noinline))
-#else
-#define QUORVEL_HINT inline
-#define QUORVEL_NOINLINE
-#endif
 template <class T, class Index>
 QUORVEL_HINT void prefetch(const T *p, Index j)
 {
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(p + j);
-#else
-    (void)p, (void)j;
-#endif
+    QUORVEL_PREFETCH(p + j);
 }
 
 // j where v counts for y (v <= y for max_le, v < y for max_lt), else i (i
@@ -77,7 +56,7 @@ QUORVEL_HINT void prefetch(const T *p, Index j)
 // x86, the mask comes from SSE2's compare, of the keys as doubles for
 // 32-bit integer ones, of one 64-bit lane for 64-bit ones (see tuning.h
 // for what each form took). clang keeps its select (csel) on ARM.
-#if defined(QUORVEL_PICK_SSE2)
+#if QUORVEL_PICK_SSE2
 inline int mask_of(not_greater, double v, double y)
 {
     return _mm_cvtsi128_si32(_mm_castpd_si128(_mm_cmple_sd(_mm_set_sd(v), _mm_set_sd(y))));
@@ -140,7 +119,7 @@ using has_mask = std::false_type;
 template <class Q, class Index, class T, class Mask>
 inline Index pick(T v, T y, Index i, Index j, Mask)
 {
-#if defined(QUORVEL_PICK_UNPREDICTABLE)
+#if QUORVEL_PICK_UNPREDICTABLE
     return __builtin_unpredictable(Q::counts(v, y)) ? j : i;
 #else
     return Q::counts(v, y) ? j : i;
@@ -158,28 +137,12 @@ inline Index pick(T v, T y, Index i, Index j)
 template <class Q, class Index, class T>
 inline Index keep(T v, T y, Index j)
 {
-#if defined(QUORVEL_PICK_SSE2) || defined(QUORVEL_PICK_UNPREDICTABLE)
+#if QUORVEL_PICK_SSE2 || QUORVEL_PICK_UNPREDICTABLE
     return pick<Q>(v, y, Index(0), j);
 #else
     return static_cast<Index>(j & -Index(Q::counts(v, y)));
 #endif
 }
-
-// The index type of a search over n elements of type Len: int wherever it
-// holds every length, as R's own lengths are, and 64 bits otherwise.
-template <class Len>
-using index_for = typename std::conditional<
-    (static_cast<std::uintmax_t>((std::numeric_limits<Len>::max)()) <= INT_MAX), int,
-    std::int64_t>::type;
-
-template <class Len>
-using if_length =
-    typename std::enable_if<std::is_integral<Len>::value && !std::is_same<Len, bool>::value>::type;
-
-template <class Out>
-using if_answer = typename std::enable_if<
-    (std::is_integral<Out>::value && !std::is_same<Out, bool>::value) ||
-    std::is_floating_point<Out>::value>::type;
 
 // d's bits above b: the index of a search that is still in its first phase
 // at bit b, since that phase has climbed onto every bit of d so far. A
@@ -280,6 +243,6 @@ inline Index climb(Elements p, Index d, Index top, T y)
 }
 
 } // namespace detail
-} // namespace quorvel
+QUORVEL_END
 
 #endif

@@ -1,0 +1,129 @@
+// The one value of max_le, max_lt and last_not_greater, of any arithmetic
+// type, turned once into the key value with the same answer, so that the
+// search compares keys with keys. Not API: see quorvel/last_not_greater.h.
+#ifndef QUORVEL_DETAIL_VALUE_H
+#define QUORVEL_DETAIL_VALUE_H
+
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
+#include "config.h"
+#include "keys.h"
+#include "traits.h"
+
+QUORVEL_BEGIN
+namespace detail {
+
+// Where the value falls: below every key of type T (the answer is 0),
+// above every one (n), or inside, as key: for max_le the greatest key
+// value not greater than y, for max_lt the least one not less than it, so
+// that a key counts for key exactly when it counts for y.
+enum class side { below, inside, above };
+
+template <class T>
+struct bound {
+    side where;
+    T key;
+};
+
+template <class Q>
+using rounds_down = std::is_same<Q, not_greater>;
+
+template <class A>
+constexpr bool is_negative(A a)
+{
+    return signed_integer<A>() && !(a > A(0)) && a != A(0); // not a < 0: -Wtype-limits
+}
+
+// a < b for integers of any two types, by their values.
+template <class A, class B>
+constexpr bool int_less(A a, B b)
+{
+    return is_negative(a) ? !is_negative(b) || widest_signed(a) < widest_signed(b)
+                          : !is_negative(b) && widest_unsigned(a) < widest_unsigned(b);
+}
+
+// 2^(value_bits<Y>() - 1), exactly: half of Y's range of values.
+template <class Y>
+constexpr Y half_range()
+{
+    return Y(Y(1) << (value_bits<Y>() - 1));
+}
+
+// The key value after v (before it, unless up), and an infinity past the
+// largest finite one.
+template <class T>
+inline T next_key(T v, bool up)
+{
+    const T end = up ? (std::numeric_limits<T>::max)() : std::numeric_limits<T>::lowest();
+    return v == end ? v * T(2) : std::nextafter(v, end);
+}
+
+// Integer keys, an integer value: compared by value, never wrapped.
+template <class Q, class T, class Y>
+inline bound<T> bound_of(Y y, std::true_type /* integer keys */, std::true_type /* integer y */)
+{
+    if (int_less(y, (std::numeric_limits<T>::min)()))
+        return bound<T>{side::below, T()};
+    if (int_less((std::numeric_limits<T>::max)(), y))
+        return bound<T>{side::above, T()};
+    return bound<T>{side::inside, static_cast<T>(y)};
+}
+
+// Integer keys, a floating value: its floor for max_le, its ceiling for
+// max_lt; NaN above every key, as it is for floating keys.
+template <class Q, class T, class Y>
+inline bound<T> bound_of(Y y, std::true_type, std::false_type)
+{
+    const Y r = rounds_down<Q>::value ? std::floor(y) : std::ceil(y);
+    if (is_nan(y) || !(r < Y(half_range<T>()) * Y(2)))
+        return bound<T>{side::above, T()};
+    if (r < Y((std::numeric_limits<T>::min)()))
+        return bound<T>{side::below, T()};
+    return bound<T>{side::inside, static_cast<T>(r)};
+}
+
+// Floating keys, an integer value: the nearest key value, an integer, is
+// moved by one where it passed y and Y has more bits than T's fraction.
+template <class Q, class T, class Y>
+inline bound<T> bound_of(Y y, std::false_type, std::true_type)
+{
+    T v = static_cast<T>(y);
+    if (value_bits<Y>() > std::numeric_limits<T>::digits) {
+        const bool past_every_y = !(v < T(half_range<Y>()) * T(2));
+        const Y back = past_every_y ? Y() : static_cast<Y>(v);
+        if (rounds_down<Q>::value ? past_every_y || int_less(y, back)
+                                  : !past_every_y && int_less(back, y))
+            v = next_key(v, !rounds_down<Q>::value);
+    }
+    return bound<T>{side::inside, v};
+}
+
+// Floating keys, a floating value: rounded to the nearest key value, then
+// moved by one where that passed y and Y is wider than T. A NaN stays one.
+template <class Q, class T, class Y>
+inline bound<T> bound_of(Y y, std::false_type, std::false_type)
+{
+    using Yl = std::numeric_limits<Y>;
+    using Tl = std::numeric_limits<T>;
+    T v = static_cast<T>(y);
+    if (Yl::digits > Tl::digits || Yl::max_exponent > Tl::max_exponent ||
+        Yl::min_exponent < Tl::min_exponent) {
+        if (rounds_down<Q>::value ? Y(v) > y : Y(v) < y)
+            v = next_key(v, !rounds_down<Q>::value);
+    }
+    return bound<T>{side::inside, v};
+}
+
+template <class Q, class T, class Y>
+inline bound<T> bound_of(Y y)
+{
+    static_assert(is_integer<Y>::value || is_floating<Y>::value, QUORVEL_VALUE_TYPES);
+    return bound_of<Q, T>(y, std::is_integral<T>(), is_integer<Y>());
+}
+
+} // namespace detail
+QUORVEL_END
+
+#endif
