@@ -25,6 +25,11 @@ TEST(HeaderExamples, OnePerKeyType)
     EXPECT_EQ(max_le(t, 2, t[0]), 1);
     const std::uint64_t w[] = {0, UINT64_MAX};
     EXPECT_EQ(max_lt(w, 2, UINT64_MAX), 1);
+    // values of another type than the keys
+    const float g[] = {0.1f};
+    EXPECT_EQ(max_le(g, 1, 0.1), 0);
+    const std::int32_t k[] = {1, 3, 5};
+    EXPECT_EQ(max_le(k, 3, 3.5), 2);
 }
 
 // The index's example in quorvel/index.h, over int32 keys.

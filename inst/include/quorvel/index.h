@@ -76,9 +76,9 @@
 // its number, as a heap's does. Values are looked up in groups of 64
 // that descend one level at a time, each fetching its next node (or both
 // cache lines of its block of x) ahead, so that their misses overlap; with
-// no branch on the data, so that a value at or past x[n - 1] (past it, for
-// max_lt), or NaN, descends as the largest key below x[n - 1] (x[n - 1]
-// itself) does and is answered n at the end. A node is searched with SSE2
+// no branch on the data: a value at or past x[n - 1] (past it, for max_lt)
+// descends to the last child, where every child is clamped, a NaN to the
+// first, and both are answered n at the end. A node is searched with SSE2
 // on x86-64 (every compiler there has it: GCC and clang say __SSE2__, MSVC
 // _M_X64), NEON on 64-bit ARM, and plain C++ elsewhere or where
 // QUORVEL_INDEX_PLAIN is defined, all with the same answers. 64-bit

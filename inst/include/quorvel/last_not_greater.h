@@ -3,7 +3,7 @@
 // found by walking down the bits of the vector's last index. R's maxLE()
 // answers with it over doubles.
 //
-// A package uses it with `LinkingTo: quorvel (>= 0.9.0)` in its DESCRIPTION
+// A package uses it with `LinkingTo: quorvel (>= 0.10.0)` in its DESCRIPTION
 // and
 //
 //     #include <quorvel/last_not_greater.h>
@@ -14,6 +14,18 @@
 // theirs (near, far, small, interface, min, max, length, error, ...).
 // Everything here is inline, so any number of translation units may include
 // it, and a library built with hidden visibility exports nothing of it.
+// Units built with different flags may each include it: one file built with
+// -msse4.2, -mavx2, -march=native or -ffast-math for a kernel of its own, and
+// the others plainly. Everything here lives in an inline namespace named
+// after the settings that change its code (quorvel::v0_10_avx2_fma, say:
+// the instruction sets up to AVX-512 and SVE, -ffast-math and
+// -ffinite-math-only, and this package's macros), so that such units share
+// no symbol and each runs the code built for it; the names to use stay
+// quorvel::max_le and so on. Other flags (-O levels, -fpic, ...) do not
+// change the answers. An index built by one unit is read by any other, as
+// its storage does not depend on the flags. What the standard library's own
+// inline functions do in such a program is its own matter (at -O0 a unit
+// may call another's copy of them).
 // QUORVEL_VERSION is 10000 * major + 100 * minor + patch of the package.
 // The package, this header included, is under the MIT licence, so that a
 // package of any licence may include it.
@@ -28,6 +40,8 @@
 //     const float f[] = {0.5f, 1.5f};      max_le(f, 2, 1)          == 1
 //     const std::int32_t i[] = {-3, 0, 7}; max_lt(i, 3, 0)          == 1
 //     const std::uint32_t u[] = {0, 9};    max_le(u, 2, -1)         == 0
+//     const float g[] = {0.1f};            max_le(g, 1, 0.1)        == 0
+//     const std::int32_t k[] = {1, 3, 5};  max_le(k, 3, 3.5)        == 2
 //     const std::int64_t t[] = {1766620800000000000, 1766620800000000001};
 //                                          max_le(t, 2, t[0])       == 1
 //     const std::uint64_t w[] = {0, UINT64_MAX}; max_lt(w, 2, UINT64_MAX) == 1
@@ -39,14 +53,17 @@
 //     the number of elements <= y. This is what maxLE(x, y) answers in R,
 //     with 0 in place of NULL. Len is any integer type (int, long, long
 //     long, std::size_t, std::ptrdiff_t, R_xlen_t, ...), and the answer has
-//     the type of n. For floating keys y is of any arithmetic type,
-//     converted to T (so a double y is rounded to a float for float keys).
-//     For integer keys y is of any integer type and compared by its value,
-//     exactly: a y below T's range gives 0, one above it n, never a wrapped
-//     answer, so that max_le(x, n, 3) works on any x. A floating y for
-//     integer keys stops the compile: floor it first (std::floor, then a
-//     conversion), since a conversion truncates towards zero, which answers
-//     wrongly for -3.5.
+//     the type of n. y is of any integer type (__int128 too, where the
+//     compiler has it) or float, double or long double, and is compared
+//     with the keys by its value, exactly, as if both were widened until
+//     nothing rounds: a double 0.1 over float keys counts 0.1f only if it
+//     is not above 0.1 (it is above), as std::upper_bound does; the int64
+//     2^53 + 3 over double keys does not count 2^53 + 4; 3.5 over integer
+//     keys counts those <= 3 and -3.5 those <= -4; a y beyond T's range
+//     gives 0 or n, never a wrapped answer; a NaN y gives n for integer
+//     keys too, and an infinite one 0 or n. The value is turned once, before
+//     the search, into the key value with the same answer, so that no read
+//     costs more. Any other type of y stops the compile with a message.
 //
 // Len max_lt(const T *x, Len n, Y y)
 //     The number of elements of x[0..n-1] less than y before the first that
@@ -83,9 +100,10 @@
 //     searched again, value by value, as by max_le. Integer keys have no
 //     NaN, and neither scan nor note.
 //
-// Index last_not_greater(Elements p, Index d, T y)
+// Index last_not_greater(Elements p, Index d, Y y)
 //     The same search over p[0..d], d = n - 1 >= 0, answering the 0-based
-//     index, or -1 when y is below p[0]. Index is a signed integer type.
+//     index, or -1 when y is below p[0]; y of any type, as for max_le.
+//     Index is a signed integer type.
 //     Elements is a const T pointer, so that every read is one load, or a
 //     class of the caller's own (a test harness that counts reads, say),
 //     taken by value, with const members T operator[](Index j) for 0 <= j

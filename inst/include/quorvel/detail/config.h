@@ -103,47 +103,29 @@
 // The namespace of everything here: units built with other settings share
 // no symbol, since each inline function and template is emitted in every
 // unit that uses it and the linker keeps one copy, maybe another unit's.
-// Its name holds the version, each instruction set that the build lets
-// the compiler use (x86: SSE3 to AVX-512; ARM: SVE), finite-math, and the
-// package's macros and test knobs. Code chosen at run time (SSE4.2's) is
+// Its name holds the version, the instruction sets that the build lets the
+// compiler use, finite-math, and the package's macros and test knobs. The
+// x86 sets from SSE3 to AVX-512F each imply those before them (with GCC,
+// clang and MSVC), so the highest names them all; the rest are named one
+// by one (not POPCNT, LZCNT or F16C, which compilers use only for builtins
+// that these headers do not call). Code chosen at run time (SSE4.2's) is
 // in the namespace of the unit that has it.
-#define QUORVEL_JOIN_(a, b, c, d, e, f, g, h) a##b##c##d##e##f##g##h
-#define QUORVEL_JOIN(a, b, c, d, e, f, g, h) QUORVEL_JOIN_(a, b, c, d, e, f, g, h)
-
-#if defined(__SSE3__)
-#define QUORVEL_NS_SSE3 _s3
+#if defined(__AVX512F__)
+#define QUORVEL_NS_X86 _avx512
+#elif defined(__AVX2__)
+#define QUORVEL_NS_X86 _avx2
+#elif defined(__AVX__)
+#define QUORVEL_NS_X86 _avx
+#elif defined(__SSE4_2__)
+#define QUORVEL_NS_X86 _sse42
+#elif defined(__SSE4_1__)
+#define QUORVEL_NS_X86 _sse41
+#elif defined(__SSSE3__)
+#define QUORVEL_NS_X86 _ssse3
+#elif defined(__SSE3__)
+#define QUORVEL_NS_X86 _sse3
 #else
-#define QUORVEL_NS_SSE3
-#endif
-#if defined(__SSSE3__)
-#define QUORVEL_NS_SSSE3 _ss3
-#else
-#define QUORVEL_NS_SSSE3
-#endif
-#if defined(__SSE4_1__)
-#define QUORVEL_NS_SSE41 _s41
-#else
-#define QUORVEL_NS_SSE41
-#endif
-#if defined(__SSE4_2__)
-#define QUORVEL_NS_SSE42 _s42
-#else
-#define QUORVEL_NS_SSE42
-#endif
-#if defined(__POPCNT__)
-#define QUORVEL_NS_POPCNT _pop
-#else
-#define QUORVEL_NS_POPCNT
-#endif
-#if defined(__AVX__)
-#define QUORVEL_NS_AVX _avx
-#else
-#define QUORVEL_NS_AVX
-#endif
-#if defined(__AVX2__)
-#define QUORVEL_NS_AVX2 _avx2
-#else
-#define QUORVEL_NS_AVX2
+#define QUORVEL_NS_X86
 #endif
 #if defined(__FMA__)
 #define QUORVEL_NS_FMA _fma
@@ -160,61 +142,36 @@
 #else
 #define QUORVEL_NS_BMI2
 #endif
-#if defined(__LZCNT__)
-#define QUORVEL_NS_LZCNT _lzc
-#else
-#define QUORVEL_NS_LZCNT
-#endif
-#if defined(__F16C__)
-#define QUORVEL_NS_F16C _f16c
-#else
-#define QUORVEL_NS_F16C
-#endif
-#if defined(__AVX512F__)
-#define QUORVEL_NS_AVX512F _z
-#else
-#define QUORVEL_NS_AVX512F
-#endif
 #if defined(__AVX512BW__)
-#define QUORVEL_NS_AVX512BW _zbw
+#define QUORVEL_NS_AVX512BW _bw
 #else
 #define QUORVEL_NS_AVX512BW
 #endif
 #if defined(__AVX512DQ__)
-#define QUORVEL_NS_AVX512DQ _zdq
+#define QUORVEL_NS_AVX512DQ _dq
 #else
 #define QUORVEL_NS_AVX512DQ
 #endif
 #if defined(__AVX512VL__)
-#define QUORVEL_NS_AVX512VL _zvl
+#define QUORVEL_NS_AVX512VL _vl
 #else
 #define QUORVEL_NS_AVX512VL
 #endif
-#if defined(__AVX512CD__)
-#define QUORVEL_NS_AVX512CD _zcd
-#else
-#define QUORVEL_NS_AVX512CD
-#endif
-#if defined(__AVX512VBMI__) || defined(__AVX512VBMI2__) || defined(__AVX512VNNI__) ||      \
-    defined(__AVX512BITALG__) || defined(__AVX512VPOPCNTDQ__) || defined(__AVX512IFMA__) ||   \
-    defined(__AVX512BF16__) || defined(__AVX512FP16__) || defined(__AVX10_1__)
-// the later AVX-512 sets all at once: -march=native on a CPU that has
-// any of them, which a unit built for the earlier sets alone must not share
+#if defined(__AVX512CD__) || defined(__AVX512VBMI__) || defined(__AVX512VBMI2__) ||          \
+    defined(__AVX512VNNI__) || defined(__AVX512BITALG__) || defined(__AVX512VPOPCNTDQ__) ||   \
+    defined(__AVX512IFMA__) || defined(__AVX512BF16__) || defined(__AVX512FP16__)
+// the other AVX-512 sets as one: -march=native on a CPU that has any of them
 #define QUORVEL_NS_AVX512X _zx
 #else
 #define QUORVEL_NS_AVX512X
 #endif
-#if defined(__ARM_FEATURE_SVE)
+#if defined(__ARM_FEATURE_SVE2)
+#define QUORVEL_NS_SVE _sve2
+#elif defined(__ARM_FEATURE_SVE)
 #define QUORVEL_NS_SVE _sve
 #else
 #define QUORVEL_NS_SVE
 #endif
-#if defined(__ARM_FEATURE_SVE2)
-#define QUORVEL_NS_SVE2 _sve2
-#else
-#define QUORVEL_NS_SVE2
-#endif
-
 #if QUORVEL_FINITE_MATH
 #define QUORVEL_NS_MATH _finite
 #else
@@ -236,19 +193,14 @@
 #define QUORVEL_NS_TEST
 #endif
 
-#define QUORVEL_NS_X86A                                                                    \
-    QUORVEL_JOIN(QUORVEL_NS_SSE3, QUORVEL_NS_SSSE3, QUORVEL_NS_SSE41, QUORVEL_NS_SSE42,      \
-                 QUORVEL_NS_POPCNT, QUORVEL_NS_AVX, QUORVEL_NS_AVX2, QUORVEL_NS_FMA)
-#define QUORVEL_NS_X86B                                                                    \
-    QUORVEL_JOIN(QUORVEL_NS_BMI, QUORVEL_NS_BMI2, QUORVEL_NS_LZCNT, QUORVEL_NS_F16C,         \
-                 QUORVEL_NS_AVX512F, QUORVEL_NS_AVX512BW, QUORVEL_NS_AVX512DQ,              \
-                 QUORVEL_NS_AVX512VL)
-#define QUORVEL_NS_REST                                                                    \
-    QUORVEL_JOIN(QUORVEL_NS_AVX512CD, QUORVEL_NS_AVX512X, QUORVEL_NS_SVE, QUORVEL_NS_SVE2,   \
-                 QUORVEL_NS_MATH, QUORVEL_NS_PLAIN, QUORVEL_NS_DISPATCH, QUORVEL_NS_TEST)
+#define QUORVEL_JOIN_(a, b, c, d, e, f, g, h) a##b##c##d##e##f##g##h
+#define QUORVEL_JOIN(a, b, c, d, e, f, g, h) QUORVEL_JOIN_(a, b, c, d, e, f, g, h)
 #define QUORVEL_NS                                                                         \
-    QUORVEL_JOIN(v, QUORVEL_VERSION_MAJOR, _, QUORVEL_VERSION_MINOR, QUORVEL_NS_X86A,         \
-                 QUORVEL_NS_X86B, QUORVEL_NS_REST, )
+    QUORVEL_JOIN(QUORVEL_JOIN(v, QUORVEL_VERSION_MAJOR, _, QUORVEL_VERSION_MINOR, QUORVEL_NS_X86, \
+                              QUORVEL_NS_FMA, QUORVEL_NS_BMI, QUORVEL_NS_BMI2),                \
+                 QUORVEL_JOIN(QUORVEL_NS_AVX512BW, QUORVEL_NS_AVX512DQ, QUORVEL_NS_AVX512VL,  \
+                              QUORVEL_NS_AVX512X, QUORVEL_NS_SVE, QUORVEL_NS_MATH, , ),        \
+                 QUORVEL_NS_PLAIN, QUORVEL_NS_DISPATCH, QUORVEL_NS_TEST, , , )
 
 #define QUORVEL_BEGIN                                                                      \
     namespace quorvel {                                                                    \

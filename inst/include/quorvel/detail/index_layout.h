@@ -116,13 +116,13 @@ inline std::uint64_t layout_of(const void *storage, const void *x)
     const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(storage) + header_bytes;
     const std::uint64_t shift = reinterpret_cast<std::uintptr_t>(x) / sizeof(T) %
                                 std::uintptr_t(keys_of<T>());
-    return (line - address % line) % line | shift << 8 | std::uint64_t(key_code<T>()) << 16;
+    return (line - address % line) % line | shift << 8 | std::uint64_t(key_code<T>::value) << 16;
 }
 
 template <class T>
 inline bool has_key_type(std::uint64_t stored)
 {
-    return (stored >> 16 & 0xff) == key_code<T>();
+    return (stored >> 16 & 0xff) == key_code<T>::value;
 }
 
 // The element that key i of node j at level h holds (h >= 1): the first

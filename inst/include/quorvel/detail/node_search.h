@@ -57,26 +57,17 @@ inline __m128i load16(const unsigned char *p)
 // by their top bit first, int64's compare is made of 32-bit ones, and
 // max_le counts the keys not greater than y as those that are, taken from
 // all (a complement of each mask cost 4 instructions a node).
-inline __m128i counted(not_greater, __m128i k, double y)
+template <class Q>
+inline __m128i counted(Q, __m128i k, double y)
 {
-    return _mm_castpd_si128(_mm_cmple_pd(_mm_castsi128_pd(k), _mm_set1_pd(y)));
+    const __m128d a = _mm_castsi128_pd(k), b = _mm_set1_pd(y);
+    return _mm_castpd_si128(std::is_same<Q, less>::value ? _mm_cmplt_pd(a, b) : _mm_cmple_pd(a, b));
 }
-inline __m128i counted(less, __m128i k, double y)
+template <class Q>
+inline __m128i counted(Q, __m128i k, float y)
 {
-    return _mm_castpd_si128(_mm_cmplt_pd(_mm_castsi128_pd(k), _mm_set1_pd(y)));
-}
-inline __m128i counted(not_greater, __m128i k, float y)
-{
-    return _mm_castps_si128(_mm_cmple_ps(_mm_castsi128_ps(k), _mm_set1_ps(y)));
-}
-inline __m128i counted(less, __m128i k, float y)
-{
-    return _mm_castps_si128(_mm_cmplt_ps(_mm_castsi128_ps(k), _mm_set1_ps(y)));
-}
-
-inline __m128i greater32(__m128i a, __m128i b)
-{
-    return _mm_cmpgt_epi32(a, b);
+    const __m128 a = _mm_castsi128_ps(k), b = _mm_set1_ps(y);
+    return _mm_castps_si128(std::is_same<Q, less>::value ? _mm_cmplt_ps(a, b) : _mm_cmple_ps(a, b));
 }
 
 struct sse2_greater64 {
@@ -90,56 +81,31 @@ struct sse42_greater64 {
     static __m128i of(__m128i a, __m128i b) { return a > b; }
 };
 
-template <class G64>
-inline __m128i greater(__m128i a, __m128i b, bool wide)
+// y's bits in each lane, and the bias that moves unsigned keys into the
+// signed order.
+template <class T>
+inline __m128i lanes_of(T y)
 {
-    return wide ? G64::of(a, b) : greater32(a, b);
+    return sizeof(T) == 8 ? _mm_set1_epi64x(static_cast<long long>(y))
+                          : _mm_set1_epi32(static_cast<int>(y));
 }
-
-// For max_le, the keys greater than y: the count is keys less them.
-template <class G64>
-inline __m128i counted_integers(not_greater, __m128i k, __m128i y, bool wide)
-{
-    return greater<G64>(k, y, wide);
-}
-template <class G64>
-inline __m128i counted_integers(less, __m128i k, __m128i y, bool wide)
-{
-    return greater<G64>(y, k, wide);
-}
-
-inline __m128i lanes_of(std::int32_t y)
-{
-    return _mm_set1_epi32(y);
-}
-inline __m128i lanes_of(std::uint32_t y)
-{
-    return _mm_set1_epi32(static_cast<int>(y ^ 0x80000000u));
-}
-inline __m128i lanes_of(std::int64_t y)
-{
-    return _mm_set1_epi64x(y);
-}
-inline __m128i lanes_of(std::uint64_t y)
-{
-    return _mm_set1_epi64x(static_cast<long long>(y ^ 0x8000000000000000u));
-}
-
-// The bias that moves unsigned keys into the signed order.
 template <class T>
 inline __m128i bias_of()
 {
-    return std::is_same<T, std::uint32_t>::value ? _mm_set1_epi32(INT32_MIN)
-           : std::is_same<T, std::uint64_t>::value
-               ? _mm_set1_epi64x(INT64_MIN)
-               : _mm_setzero_si128();
+    return std::is_signed<T>::value ? _mm_setzero_si128()
+           : sizeof(T) == 8         ? _mm_set1_epi64x(INT64_MIN)
+                                    : _mm_set1_epi32(INT32_MIN);
 }
 
+// For max_le, the keys greater than y: the count is keys less them.
 template <class G64, class Q, class T>
-inline __m128i counted(Q q, __m128i k, T y, std::true_type /* integer */)
+inline __m128i counted(Q, __m128i k, T y, std::true_type /* integer */)
 {
-    return counted_integers<G64>(q, _mm_xor_si128(k, bias_of<T>()), lanes_of(y),
-                                 sizeof(T) == 8);
+    const __m128i key = _mm_xor_si128(k, bias_of<T>());
+    const __m128i value = _mm_xor_si128(lanes_of(y), bias_of<T>());
+    const __m128i a = std::is_same<Q, less>::value ? value : key;
+    const __m128i b = std::is_same<Q, less>::value ? key : value;
+    return sizeof(T) == 8 ? G64::of(a, b) : _mm_cmpgt_epi32(a, b);
 }
 
 template <class G64, class Q, class T>

@@ -15,31 +15,30 @@
 QUORVEL_BEGIN
 namespace detail {
 
+// The position of T among U..., counted from 0; sizeof...(U) when absent.
+template <class T, class... U>
+struct position_of;
 template <class T>
-struct is_key
-    : std::integral_constant<bool, std::is_same<T, double>::value ||
-                                       std::is_same<T, float>::value ||
-                                       std::is_same<T, std::int32_t>::value ||
-                                       std::is_same<T, std::uint32_t>::value ||
-                                       std::is_same<T, std::int64_t>::value ||
-                                       std::is_same<T, std::uint64_t>::value> {};
+struct position_of<T> : std::integral_constant<unsigned, 0> {};
+template <class T, class First, class... U>
+struct position_of<T, First, U...>
+    : std::integral_constant<unsigned, std::is_same<T, First>::value
+                                           ? 0
+                                           : 1 + position_of<T, U...>::value> {};
+
+// The key types, in the order of the code that an index records for its
+// type (0 for double, as the indexes of 0.8.0, which held only doubles,
+// recorded nothing).
+template <class T>
+using key_code = position_of<T, double, float, std::int32_t, std::uint32_t, std::int64_t,
+                             std::uint64_t>;
+
+template <class T>
+using is_key = std::integral_constant<bool, (key_code<T>::value < 6)>;
 
 #define QUORVEL_KEY_TYPES                                                                    \
     "quorvel searches keys of type double, float, std::int32_t, std::uint32_t, "             \
     "std::int64_t or std::uint64_t"
-
-// The type that an index records for its keys (0 for double, as the
-// indexes of 0.8.0, which held only doubles, recorded nothing).
-template <class T>
-constexpr unsigned key_code()
-{
-    return std::is_same<T, double>::value          ? 0u
-           : std::is_same<T, float>::value         ? 1u
-           : std::is_same<T, std::int32_t>::value  ? 2u
-           : std::is_same<T, std::uint32_t>::value ? 3u
-           : std::is_same<T, std::int64_t>::value  ? 4u
-                                                   : 5u;
-}
 
 // The one value of max_le, max_lt and last_not_greater: any integer type,
 // __int128 too where the compiler has it (which strict -std=c++NN does not
@@ -53,16 +52,13 @@ typedef std::uintmax_t widest_unsigned;
 #endif
 
 template <class Y>
-struct is_integer
-    : std::integral_constant<bool, (std::is_integral<Y>::value ||
-                                    std::is_same<Y, widest_signed>::value ||
-                                    std::is_same<Y, widest_unsigned>::value)> {};
+using is_integer =
+    std::integral_constant<bool, (std::is_integral<Y>::value ||
+                                  position_of<Y, widest_signed, widest_unsigned>::value < 2)>;
 
 template <class Y>
-struct is_floating
-    : std::integral_constant<bool, std::is_same<Y, float>::value ||
-                                       std::is_same<Y, double>::value ||
-                                       std::is_same<Y, long double>::value> {};
+using is_floating =
+    std::integral_constant<bool, (position_of<Y, float, double, long double>::value < 3)>;
 
 #define QUORVEL_VALUE_TYPES                                                                  \
     "the value is of an integer type (__int128 included) or float, double or long double"

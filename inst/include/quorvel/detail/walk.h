@@ -57,21 +57,19 @@ QUORVEL_HINT void prefetch(const T *p, Index j)
 // 32-bit integer ones, of one 64-bit lane for 64-bit ones (see tuning.h
 // for what each form took). clang keeps its select (csel) on ARM.
 #if QUORVEL_PICK_SSE2
-inline int mask_of(not_greater, double v, double y)
+template <class Q>
+inline int mask_of(Q, double v, double y)
 {
-    return _mm_cvtsi128_si32(_mm_castpd_si128(_mm_cmple_sd(_mm_set_sd(v), _mm_set_sd(y))));
+    const __m128d a = _mm_set_sd(v), b = _mm_set_sd(y);
+    return _mm_cvtsi128_si32(_mm_castpd_si128(std::is_same<Q, less>::value ? _mm_cmplt_sd(a, b)
+                                                                           : _mm_cmple_sd(a, b)));
 }
-inline int mask_of(less, double v, double y)
+template <class Q>
+inline int mask_of(Q, float v, float y)
 {
-    return _mm_cvtsi128_si32(_mm_castpd_si128(_mm_cmplt_sd(_mm_set_sd(v), _mm_set_sd(y))));
-}
-inline int mask_of(not_greater, float v, float y)
-{
-    return _mm_cvtsi128_si32(_mm_castps_si128(_mm_cmple_ss(_mm_set_ss(v), _mm_set_ss(y))));
-}
-inline int mask_of(less, float v, float y)
-{
-    return _mm_cvtsi128_si32(_mm_castps_si128(_mm_cmplt_ss(_mm_set_ss(v), _mm_set_ss(y))));
+    const __m128 a = _mm_set_ss(v), b = _mm_set_ss(y);
+    return _mm_cvtsi128_si32(_mm_castps_si128(std::is_same<Q, less>::value ? _mm_cmplt_ss(a, b)
+                                                                           : _mm_cmple_ss(a, b)));
 }
 
 // Integer keys: 32-bit ones as doubles (exact), 64-bit ones by SSE2's
@@ -84,52 +82,31 @@ inline int mask_of(Q q, T v, T y)
     return mask_of(q, double(v), double(y));
 }
 
-inline int lane_greater(std::int64_t a, std::int64_t b)
+template <class Q>
+inline int mask_of(Q, std::int64_t v, std::int64_t y)
 {
-    return _mm_cvtsi128_si32(greater64(_mm_set_epi64x(0, a), _mm_set_epi64x(0, b)));
-}
-inline int mask_of(not_greater, std::int64_t v, std::int64_t y)
-{
-    return ~lane_greater(v, y);
-}
-inline int mask_of(less, std::int64_t v, std::int64_t y)
-{
-    return lane_greater(y, v);
+    const __m128i a = _mm_set_epi64x(0, v), b = _mm_set_epi64x(0, y);
+    return std::is_same<Q, less>::value ? _mm_cvtsi128_si32(greater64(b, a))
+                                        : ~_mm_cvtsi128_si32(greater64(a, b));
 }
 template <class Q>
 inline int mask_of(Q q, std::uint64_t v, std::uint64_t y)
 {
     return mask_of(q, signed_order(v), signed_order(y));
 }
-
-template <class Q, class Index, class T>
-inline Index pick(T v, T y, Index i, Index j, std::true_type /* a mask */)
-{
-    const Index mask = static_cast<Index>(mask_of(Q(), v, y));
-    return static_cast<Index>(i ^ ((i ^ j) & mask));
-}
-
-template <class T>
-using has_mask = std::true_type;
-#else
-template <class T>
-using has_mask = std::false_type;
 #endif
-
-template <class Q, class Index, class T, class Mask>
-inline Index pick(T v, T y, Index i, Index j, Mask)
-{
-#if QUORVEL_PICK_UNPREDICTABLE
-    return __builtin_unpredictable(Q::counts(v, y)) ? j : i;
-#else
-    return Q::counts(v, y) ? j : i;
-#endif
-}
 
 template <class Q, class Index, class T>
 inline Index pick(T v, T y, Index i, Index j)
 {
-    return pick<Q>(v, y, i, j, has_mask<T>());
+#if QUORVEL_PICK_SSE2
+    const Index mask = static_cast<Index>(mask_of(Q(), v, y));
+    return static_cast<Index>(i ^ ((i ^ j) & mask));
+#elif QUORVEL_PICK_UNPREDICTABLE
+    return __builtin_unpredictable(Q::counts(v, y)) ? j : i;
+#else
+    return Q::counts(v, y) ? j : i;
+#endif
 }
 
 // j where v counts for y, else 0: a group's answer. GCC makes the select
