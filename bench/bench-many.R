@@ -4,8 +4,7 @@
 # instead, m = 10^6 values per call, n = 10 to 10^7, values in three orders.
 # Each method is checked to give the same positions first. Writes
 # results/r-many.{csv,md}, the picture results/r-many.png, the tables into
-# README.md (this folder's) and a short table into the package's README.md,
-# each between its marker comments; the targets, the short table and the
+# README.md (this folder's), between its marker comments; the targets, the short table and the
 # picture through r-many-report.R, which makes them again from
 # results/r-many.csv alone.
 #
@@ -156,7 +155,6 @@ if (quick) {
   writeLines(md, file.path(out_dir, "r-many.md"))
   draw_r_many(results, file.path(out_dir, "r-many.png"))
   fill(file.path(bench_dir, "README.md"), "r-many", md)
-  fill(file.path(bench_dir, "..", "README.md"), "r-many-summary", short)
 }
 writeLines(md)
 writeLines(c("", short))

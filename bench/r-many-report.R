@@ -1,11 +1,11 @@
 # What of the many-values benchmark (bench/bench-many.R) can be made from
-# its results alone: the targets in words, the short table of README.md
-# and the picture results/r-many.png.
+# its results alone: the targets in words, the short table (printed) and
+# the picture results/r-many.png.
 # bench-many.R calls these after its timings; run alone, this file makes
 # them again from results/r-many.csv, with no timing:
 #   Rscript bench/r-many-report.R
 # (the targets between their markers in bench/README.md and
-# results/r-many.md, the short table in README.md, the picture).
+# results/r-many.md, the picture).
 #
 # `results` has a row per (order, n, method): ms_per_1e6, and `run`, the
 # machine, R's version, the day and data.table's threads.
@@ -137,7 +137,6 @@ if (sys.nframe() == 0L) {
   targets <- r_many_targets_md(results)
   for (file in c(file.path(bench_dir, "README.md"), file.path(bench_dir, "results", "r-many.md")))
     fill(file, "r-many-targets", targets)
-  fill(file.path(bench_dir, "..", "README.md"), "r-many-summary", r_many_short(results))
   draw_r_many(results, file.path(bench_dir, "results", "r-many.png"))
   writeLines(c(targets, "", r_many_short(results)))
 }

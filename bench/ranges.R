@@ -141,46 +141,6 @@ native_many_facts <- function(file) {
   )
 }
 
-# Whether max_le_each was the fastest row of r-many.csv in every case.
-r_many_sentence <- function(file) {
-  d <- read.csv(file, check.names = FALSE)
-  cases <- split(d, list(d$order, d$n), drop = TRUE)
-  # the package's own index is not a way that R users write
-  peers <- function(case) !grepl("index", case$method) & case$method != "max_le_each"
-  lost <- names(Filter(function(case) {
-    each <- case$ms_per_1e6[case$method == "max_le_each"]
-    length(each) == 1 && any(case$ms_per_1e6[peers(case)] <= each)
-  }, cases))
-  if (!length(lost)) {
-    sprintf(paste("From R, through the fixture package, `max_le_each` was the fastest way measured",
-                  "to look up 10^6 values, the package's own index aside, in every order and at",
-                  "every n of `bench/results/r-many.csv` (%s)."),
-            lengths_text(d$n))
-  } else {
-    sprintf(paste("From R, through the fixture package, `max_le_each` was the fastest way measured",
-                  "to look up 10^6 values, the package's own index aside, in %d of the %d cases of",
-                  "`bench/results/r-many.csv`, not in: %s."),
-            length(cases) - length(lost), length(cases), paste(lost, collapse = "; "))
-  }
-}
-
-readme_many_lines <- function(f, r_many) {
-  text <- paste(
-    sprintf(paste("In C++, `max_le_each` on 2^20 values (`bash bench/run-native.sh`, %s) took,",
-                  "against the faster of a `max_le` loop and a branchless loop, %s of the time on",
-                  "random values below 64 elements, %s from 64 to 2^16 and %s beyond 2^16."),
-            f$lengths, f$random_small, f$random_mid, f$random_large),
-    sprintf(paste("On sorted values it took %s of the time of a search that gallops from the last",
-                  "answer (the worst, %s); on nearly sorted values %s of the fastest of galloping",
-                  "and those two loops."),
-            f$sorted_all, f$sorted_worst, f$nearly_all),
-    if (!is.na(f$index_random))
-      sprintf(paste("The prepared index of `quorvel/index.h`, built once, took %s of",
-                    "`max_le_each`'s time on random values from 2^16 on."), f$index_random),
-    r_many)
-  wrap_md(text, width = 100)
-}
-
 bench_readme_native_lines <- function(f, one) {
   bullets <- c(
     if (!is.null(one)) c(
@@ -269,8 +229,6 @@ if (!is.null(f <- file_of("r-bench.csv"))) {
 native_many <- file_of("native-many.csv")
 if (!is.null(native_many)) {
   facts <- native_many_facts(native_many)
-  r_many <- if (!is.null(f <- file_of("r-many.csv"))) r_many_sentence(f) else NULL
-  fill(readme, "native-many-ranges", readme_many_lines(facts, r_many))
   one <- if (!is.null(f <- file_of("native-bench.txt"))) native_one_facts(f) else NULL
   fill(bench_readme, "native-ranges", bench_readme_native_lines(facts, one))
 }

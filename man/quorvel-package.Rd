@@ -23,9 +23,11 @@
   The search is a header-only C++ API: nothing is linked and nothing runs
   at load. A package that uses it names quorvel in its
   \file{DESCRIPTION} file,
-  \preformatted{LinkingTo: quorvel (>= 0.9.0)}
-  (R checks the version when it installs the package; 0.9.0 is the first
-  with keys other than doubles and with \code{max_lt}) and includes the
+  \preformatted{LinkingTo: quorvel (>= 0.10.0)}
+  (R checks the version when it installs the package; 0.10.0 is the first
+  that compares a value of another type than the keys by its value, and
+  whose code may be included by files built with different flags) and
+  includes the
   header in its C++ code:
   \preformatted{#include <quorvel/last_not_greater.h>}
   The header needs a C++11 compiler or later and only the C++ standard
@@ -34,7 +36,17 @@
   its names is one of their macros (\code{near}, \code{min},
   \code{max}, \code{length}, \dots).
   Everything in it is inline, so it may be included from several source
-  files. Compiled as C, it stops with an \code{#error}: a C package uses
+  files, and those may be built with different flags: one file with
+  \option{-msse4.2}, \option{-mavx2}, \option{-march=native} or
+  \option{-ffast-math} for a kernel of its own, the others plainly. The
+  header's code lives in an inline namespace named after the settings
+  that change it (the instruction sets, finite-math, the package's own
+  macros), so that such files share none of it and each runs the code
+  built for it; the names to use stay \code{quorvel::max_le} and so on,
+  and an index built by one file is read by any other. A package may mix
+  such files freely; what the standard library's own inline functions do
+  in such a program (at \option{-O0} a file may call another's copy of
+  them) is the standard library's matter. Compiled as C, it stops with an \code{#error}: a C package uses
   it from one C++ file of its own that defines an \code{extern "C"}
   function calling \code{quorvel::max_le}, which the package's C code
   declares and calls.
@@ -97,14 +109,20 @@
       elements, and otherwise a group that meets a \code{NaN} element is
       searched again value by value.}
   }
-  The one value \code{y} of \code{max_le} and \code{max_lt} may be of
-  another type than the keys. Floating keys take any arithmetic value,
-  converted to \code{T}. Integer keys take any integer value, compared
-  by its value exactly: one below the range of \code{T} answers 0, one
-  above it \code{n}, never a value wrapped around (\code{-1} is below
-  every \code{std::uint32_t} key). A floating value for integer keys
-  does not compile: floor it first (\code{std::floor}, then convert),
-  since a conversion truncates towards zero.
+  The one value \code{y} of \code{max_le}, \code{max_lt} and
+  \code{last_not_greater} may be of another type than the keys: any
+  integer type (\code{__int128} too, where the compiler has it),
+  \code{float}, \code{double} or \code{long double}. It is compared with
+  the keys by its value, exactly, as if both were widened until nothing
+  rounds: a double \code{0.1} over \code{float} keys does not count
+  \code{0.1f}, which is above it (as \code{std::upper_bound} answers);
+  \code{3.5} over integer keys counts those \eqn{\le 3}{<= 3}, and
+  \code{-3.5} those \eqn{\le -4}{<= -4}; a value beyond the range of
+  \code{T} answers 0 or \code{n}, never a value wrapped around
+  (\code{-1} is below every \code{std::uint32_t} key); a \code{NaN}
+  answers \code{n} for integer keys too. The value is turned once, before
+  the search, into the key value with the same answer, so no read costs
+  more. Any other type stops the compile with a message.
 
   \code{NA} in R's integer types is a number to the header:
   \code{NA_integer_} is \code{INT_MIN} and integer64's \code{NA} is
@@ -166,8 +184,9 @@
   \code{QUORVEL_VERSION_PATCH} are the package's version, and
   \code{QUORVEL_VERSION} is
   \eqn{10000 \cdot major + 100 \cdot minor + patch}{10000 * major + 100 * minor + patch}
-  (900 for 0.9.0), for tests such as
-  \code{#if QUORVEL_VERSION >= 900} before a search of integer keys.
+  (1000 for 0.10.0), for tests such as
+  \code{#if QUORVEL_VERSION >= 1000} before a search for a floating
+  value over integer keys.
 }
 \section{The prepared index}{
   A second header, included as
