@@ -32,7 +32,6 @@ pieces=(
   "narrow@each@detail/tuning.h@wide_group_from = 1 << 16@wide_group_from = 1 << 30@groups of 32, not 16, beyond 2^16 elements"
   "wide@each@detail/tuning.h@wide_group_from = 1 << 16@wide_group_from = 0@groups of 16, not 32, up to 2^16 elements"
   "hint@max_le@detail/walk.h@return d >= prefetch_from ?@return false ?@max_le's fetch of the probe after next"
-  "clamp@index@detail/index_lookup.h@j[s] = child < last_child ? child : last_child;@j[s] = child;@the clamp of each child (reads inside forged storage)"
   "nodes@index@detail/index_lookup.h@tree.prefetch(next + j[s]);@(void)next;@the index's fetch of the next node"
   "blocks@index@detail/index_lookup.h@prefetch_block(x, block_start(shape, n, j[s]));@(void)x;@the index's fetch of x's block"
   "igroup32@index@detail/tuning.h@group = 64;@group = 32;@groups of 64 values in the tree, not 32"

@@ -39,25 +39,14 @@ Len with_every_count(const double *x, Len n, const double *ys, int m, void *out)
     return quorvel::max_le(x, n, ys[0]);
 }
 
-// Every key type, both questions. One value of each type that a caller may
-// hold: integer keys take integers, floating keys any arithmetic value.
+// Every key type, both questions and last_not_greater. One value of each
+// type that a caller may hold, compared by its value whatever the keys.
 template <class T, class Len, class Y>
 void both_questions(const T *x, Len n, Y y)
 {
     (void)quorvel::max_le(x, n, y);
     (void)quorvel::max_lt(x, n, y);
-}
-
-template <class T, class Len>
-void floating_values(const T *, Len, std::false_type)
-{
-}
-
-template <class T, class Len>
-void floating_values(const T *x, Len n, std::true_type)
-{
-    both_questions(x, n, 0.5f);
-    both_questions(x, n, 0.5);
+    (void)quorvel::last_not_greater(x, static_cast<std::ptrdiff_t>(n) - 1, y);
 }
 
 template <class T, class Len>
@@ -73,7 +62,16 @@ void every_value_type(const T *x, Len n)
     both_questions(x, n, 1uL);
     both_questions(x, n, 1LL);
     both_questions(x, n, 1uLL);
-    floating_values(x, n, std::is_floating_point<T>());
+    both_questions(x, n, true);
+    both_questions(x, n, 0.5f);
+    both_questions(x, n, 0.5);
+    both_questions(x, n, 0.5L);
+#if defined(__SIZEOF_INT128__)
+    __extension__ typedef __int128 wide;
+    __extension__ typedef unsigned __int128 wide_unsigned;
+    both_questions(x, n, static_cast<wide>(1));
+    both_questions(x, n, static_cast<wide_unsigned>(1));
+#endif
 }
 
 // ... and many values, max_le_each and max_lt_each, into one answer type.

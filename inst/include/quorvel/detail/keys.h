@@ -59,9 +59,14 @@ inline bool is_nan(float v)
     return (bits & 0x7fffffffu) > 0x7f800000u;
 }
 
-inline bool is_nan(long double v)
+inline bool is_nan(long double v) // a value only: under finite-math no NaN is assumed
 {
-    return std::isnan(v);
+#if QUORVEL_FINITE_MATH
+    (void)v;
+    return false;
+#else
+    return v != v;
+#endif
 }
 
 template <class T, class = typename std::enable_if<!std::is_floating_point<T>::value>::type>

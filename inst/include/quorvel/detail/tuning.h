@@ -13,7 +13,8 @@
 // tested on this machine, so no tier of it ships.
 //
 // Built at run time: 64-bit integer keys' node search with SSE4.2's pcmpgtq
-// (descend_sse42), where SSE2 compares in 32-bit halves. Random values,
+// (index_lookup.h's descent over Nodes<sse42_tier>), where SSE2 compares in
+// 32-bit halves. Random values,
 // index lookups of int64 keys in ns a value, SSE2's compare / the SSE4.2
 // tier: 26.4 / 14.9 at n = 2^16, 26.4 / 15.2 at 2^16 + 2^16/3, 35.5 / 22.3
 // at 2^20, 42.4 / 28.5 at 2^22, 62.0 / 38.7 at 2^24 + 2^24/3 (best of 3,
@@ -126,8 +127,9 @@ namespace index {
 // fetch of the next node, made only from 2^21 elements on, gained nothing
 // clear (0.96-1.04 of the time with it at every n).
 // Each child is clamped to its level, so that forged storage is never read
-// past: without the clamp the index took 0.91-0.99 of its time on random
-// values at 2^16 to 2^20; the contract is worth that.
+// past and a value at or past the last key stops at the last child: without
+// the clamp (and with 0.9.0's capped values) the index took 0.91-0.99 of
+// its time on random values at 2^16 to 2^20.
 constexpr std::size_t group = 64;
 // The storage of shorter vectors is never used.
 constexpr std::int64_t from_length = 64;
