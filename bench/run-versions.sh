@@ -216,7 +216,7 @@ table() {
 # limit, the peers' range, and storage.
 summary() {
   awk -F, -v own="$own" -v limit="$limit" '
-    function where(   s) { s = $1 " " $2 " " ($3 == "build" ? "" : $3 " ") "n = " $4 " " $5; return s }
+    function where() { return $1 " " $2 " " ($3 == "build" ? "" : $3 " ") "n = " $4 " " $5 ($6 == "build_ns_per_element" ? " build" : "") }
     $6 == "bytes_per_element" { if ($7 != $8) bytes = bytes " " $2 ":" $4 "(" $7 "->" $8 ")"; nb++; next }
     {
       r = $9 + 0
@@ -277,9 +277,8 @@ fi
 
 # The summary: what was compared, how, the ranges, and per method the
 # range over its rows.
-sed -n '1,/^old: /p' "$results/versions.txt" >"$out/first-header"
-first_command=$(sed -n 's/^command: //p' "$out/first-header" | head -n 1)
-first_about=$(sed -n 's/^machine: //p' "$out/first-header" | head -n 1)
+first_about=$(sed -n 's/^machine: //p' "$results/versions.txt" | head -n 1)
+first_command=$(sed -n 's/^command: \(.*\) (pinned with taskset -c \([0-9]*\)); run time: \(.*\)$/`\1`, pinned to core \2; the run took \3/p' "$results/versions.txt" | head -n 1)
 awk -F, 'NR > 1 && $10 == 1' "$results/versions.csv" >"$out/first.csv"
 awk -F, 'NR > 1 && $10 == 2' "$results/versions.csv" >"$out/second.csv"
 {
@@ -293,7 +292,7 @@ awk -F, 'NR > 1 && $10 == 2' "$results/versions.csv" >"$out/second.csv"
   echo "2^10, 1.5 · 2^13, 2^16 + 2^16/3, 2^20, 1.5 · 2^21 and 2^22 + 2^22/3 in the four orders; key"
   echo "types double, float, int32 and int64 at 2^10, 2^16 + 2^16/3, 2^20 and 2^22 + 2^22/3."
   echo "\`std::upper_bound\`, \`one_read\` and the branchless loop are the same code in both builds, so"
-  echo "that their ratios show the noise. $first_about; \`$first_command\`"
+  echo "that their ratios show the noise. $first_about; $first_command"
   echo "(\`results/versions.txt\`, every row; \`results/versions.csv\`)."
   echo
   summary "$out/first.csv" | sed 's/^  /- /; s/^/    /'
@@ -320,7 +319,7 @@ awk -F, 'NR > 1 && $10 == 2' "$results/versions.csv" >"$out/second.csv"
     awk -F, -v own="$own" -v limit="$limit" '
       FILENAME == ARGV[1] { if ($5 ~ own && $9 + 0 > limit) first[$1, $2, $3, $4, $5, $6] = $9; next }
       (($1, $2, $3, $4, $5, $6) in first) {
-        printf "    %s %s %s n = %s %s%s: %.3f, then %.3f\n", $1, $2, ($3 == "build" ? "" : $3), $4, $5,
+        printf "    %s %s %sn = %s %s%s: %.3f, then %.3f\n", $1, $2, ($3 == "build" ? "" : $3 " "), $4, $5,
           ($6 == "build_ns_per_element" ? " build" : ""), first[$1, $2, $3, $4, $5, $6], $9
       }' "$out/first.csv" "$out/second.csv"
     echo

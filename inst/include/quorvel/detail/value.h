@@ -60,6 +60,15 @@ inline T next_key(T v, bool up)
     return v == end ? v * T(2) : std::nextafter(v, end);
 }
 
+// y converted to T and held in T's precision, where a compiler may keep a
+// floating value wider in a register (x87's, on i686) than its type.
+template <class T, class Y>
+inline T converted(Y y)
+{
+    const volatile T v = static_cast<T>(y);
+    return v;
+}
+
 // Integer keys, an integer value: compared by value, never wrapped.
 template <class Q, class T, class Y>
 inline bound<T> bound_of(Y y, std::true_type /* integer keys */, std::true_type /* integer y */)
@@ -89,7 +98,7 @@ inline bound<T> bound_of(Y y, std::true_type, std::false_type)
 template <class Q, class T, class Y>
 inline bound<T> bound_of(Y y, std::false_type, std::true_type)
 {
-    T v = static_cast<T>(y);
+    T v = converted<T>(y);
     if (value_bits<Y>() > std::numeric_limits<T>::digits) {
         const bool past_every_y = !(v < T(half_range<Y>()) * T(2));
         const Y back = past_every_y ? Y() : static_cast<Y>(v);
@@ -107,7 +116,7 @@ inline bound<T> bound_of(Y y, std::false_type, std::false_type)
 {
     using Yl = std::numeric_limits<Y>;
     using Tl = std::numeric_limits<T>;
-    T v = static_cast<T>(y);
+    T v = converted<T>(y);
     if (Yl::digits > Tl::digits || Yl::max_exponent > Tl::max_exponent ||
         Yl::min_exponent < Tl::min_exponent) {
         if (rounds_down<Q>::value ? Y(v) > y : Y(v) < y)
