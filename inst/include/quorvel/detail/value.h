@@ -61,7 +61,9 @@ inline T next_key(T v, bool up)
 }
 
 // y converted to T and held in T's precision, where a compiler may keep a
-// floating value wider in a register (x87's, on i686) than its type.
+// floating value wider in a register (x87's, on i686) than its type: only
+// where the conversion rounds, as the store and load cost a call of max_le
+// over doubles 0.5-1.4 ns (bench/run-versions.sh, 2027-01-04).
 template <class T, class Y>
 inline T converted(Y y)
 {
@@ -98,8 +100,9 @@ inline bound<T> bound_of(Y y, std::true_type, std::false_type)
 template <class Q, class T, class Y>
 inline bound<T> bound_of(Y y, std::false_type, std::true_type)
 {
-    T v = converted<T>(y);
+    T v = static_cast<T>(y);
     if (value_bits<Y>() > std::numeric_limits<T>::digits) {
+        v = converted<T>(y);
         const bool past_every_y = !(v < T(half_range<Y>()) * T(2));
         const Y back = past_every_y ? Y() : static_cast<Y>(v);
         if (rounds_down<Q>::value ? past_every_y || int_less(y, back)
@@ -116,9 +119,10 @@ inline bound<T> bound_of(Y y, std::false_type, std::false_type)
 {
     using Yl = std::numeric_limits<Y>;
     using Tl = std::numeric_limits<T>;
-    T v = converted<T>(y);
+    T v = static_cast<T>(y);
     if (Yl::digits > Tl::digits || Yl::max_exponent > Tl::max_exponent ||
         Yl::min_exponent < Tl::min_exponent) {
+        v = converted<T>(y);
         if (rounds_down<Q>::value ? Y(v) > y : Y(v) < y)
             v = next_key(v, !rounds_down<Q>::value);
     }
