@@ -737,6 +737,54 @@ TEST(IndexUse, KeysChangedInPlaceChangeTheAnswers)
     }
 }
 
+// The nodes of a built index, each node search counted.
+struct CountedNodes {
+    using tier = quorvel::detail::index::build_tier;
+    quorvel::detail::index::Nodes<tier> nodes;
+    std::int64_t *searches;
+
+    template <class Q, class T>
+    int count(std::int64_t j, T y) const
+    {
+        ++*searches;
+        return nodes.count<Q>(j, y);
+    }
+    void prefetch(std::int64_t j) const { nodes.prefetch(j); }
+};
+
+// A column whose values ascend close together goes to max_le_each, whose
+// path serves it, and searches no node; the same values in descending
+// order descend the tree. Columns of two values, of fewer than the sample's
+// pairs, of exactly as many and of more.
+TEST(IndexUse, CloseAscendingColumnsGoToMaxLeEach)
+{
+    using namespace quorvel::detail::index;
+    const int n = 4097;
+    const std::vector<double> x = ascending(n, 1, false);
+    const std::vector<unsigned char> storage = built(x);
+    const std::uint64_t layout = word(storage.data(), 2);
+    const Shape<int> shape(n, shift_of(layout, 8));
+    for (const std::size_t m : {std::size_t{2}, std::size_t{40}, std::size_t{65}, std::size_t{1000}}) {
+        std::vector<double> ys(m);
+        for (std::size_t k = 0; k < m; ++k)
+            ys[k] = 100 + 0.5 * double(k);
+        for (const bool ascending_order : {true, false}) {
+            if (!ascending_order)
+                std::reverse(ys.begin(), ys.end());
+            std::int64_t searches = 0;
+            const CountedNodes tree{{storage.data() + nodes_offset(layout)}, &searches};
+            std::vector<int> got(m, -1);
+            lookup_each<quorvel::detail::not_greater>(tree, shape, x.data(), n, ys.data(), m, got.data());
+            for (std::size_t k = 0; k < m; ++k)
+                ASSERT_EQ(got[k], quorvel::max_le(x.data(), n, ys[k])) << "m = " << m << ", y = " << ys[k];
+            if (ascending_order)
+                EXPECT_EQ(searches, 0) << "m = " << m << ": the tree served an ascending column";
+            else
+                EXPECT_GT(searches, 0) << "m = " << m << ": the tree not used";
+        }
+    }
+}
+
 // Each 8-byte word reversed: the index as a machine of the other byte
 // order reads it (an R raw vector saved on one and loaded on the other).
 // It is refused and the lookups answer as max_le_each; reversed again, it

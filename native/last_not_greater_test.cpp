@@ -501,6 +501,37 @@ TEST(ManyValues, SortedValuesAtTheEndOfTheLongestIntVector)
         EXPECT_EQ(got[k], count_of_identity(n, ys[k])) << "y = " << ys[k];
 }
 
+// Sorted values, at least one for every few elements, follow the ascending
+// path, each from where the one before parted: under half of one search's
+// reads a value, where the groups (which take blocks out of order) read
+// once for every bit of n - 1. The narrow groups and the wide ones.
+TEST(ManyValues, SortedValuesCloseTogetherTakeFewReads)
+{
+    struct Case {
+        int64_t n;
+        size_t m;
+    };
+    const Case cases[] = {{1000, 4000}, {4097, 4097}, {100003, 100003}};
+    auto at = [](int64_t j) { return static_cast<double>(j); };
+    std::mt19937_64 rng(42);
+    for (const Case &c : cases) {
+        std::uniform_int_distribution<int64_t> half_steps(-2, 2 * c.n);
+        std::vector<double> ys(c.m);
+        for (double &y : ys)
+            y = double(half_steps(rng)) / 2; // on the elements and between, ties among them
+        std::sort(ys.begin(), ys.end());
+        std::vector<int64_t> got(c.m, -1);
+        Reads reads;
+        const ReadCounter<decltype(at)> p{at, c.n, &reads};
+        quorvel::detail::each_not_greater(p, c.n, ys.data(), c.m, got.data());
+        for (size_t k = 0; k < c.m; ++k)
+            ASSERT_EQ(got[k], count_of_identity(c.n, ys[k])) << "n = " << c.n << ", y = " << ys[k];
+        EXPECT_EQ(reads.outside, 0);
+        EXPECT_LE(2 * reads.total, int64_t(c.m) * read_bound(c.n))
+            << "n = " << c.n << ", m = " << c.m << ": " << reads.total << " reads";
+    }
+}
+
 // The public function on plain pointers, with lengths and answers of other
 // types (as an Rcpp caller passes them: an R_xlen_t length, an int answer),
 // and with nothing to search: no read of x when n = 0, none of either when
