@@ -95,38 +95,49 @@ inline bound<T> bound_of(Y y, std::true_type, std::false_type)
     return bound<T>{side::inside, static_cast<T>(r)};
 }
 
-// Floating keys, an integer value: the nearest key value, an integer, is
-// moved by one where it passed y and Y has more bits than T's fraction.
-template <class Q, class T, class Y>
-inline bound<T> bound_of(Y y, std::false_type, std::true_type)
+// Whether converting y to T may round: Y has more bits than T's fraction,
+// or (floating Y) a wider range of exponents.
+template <class T, class Y>
+constexpr bool may_round(std::true_type /* integer y */)
 {
-    T v = static_cast<T>(y);
-    if (value_bits<Y>() > std::numeric_limits<T>::digits) {
-        v = converted<T>(y);
-        const bool past_every_y = !(v < T(half_range<Y>()) * T(2));
-        const Y back = past_every_y ? Y() : static_cast<Y>(v);
-        if (rounds_down<Q>::value ? past_every_y || int_less(y, back)
-                                  : !past_every_y && int_less(back, y))
-            v = next_key(v, !rounds_down<Q>::value);
-    }
-    return bound<T>{side::inside, v};
+    return value_bits<Y>() > std::numeric_limits<T>::digits;
+}
+template <class T, class Y>
+constexpr bool may_round(std::false_type)
+{
+    return std::numeric_limits<Y>::digits > std::numeric_limits<T>::digits ||
+           std::numeric_limits<Y>::max_exponent > std::numeric_limits<T>::max_exponent ||
+           std::numeric_limits<Y>::min_exponent < std::numeric_limits<T>::min_exponent;
 }
 
-// Floating keys, a floating value: rounded to the nearest key value, then
-// moved by one where that passed y and Y is wider than T. A NaN stays one.
-template <class Q, class T, class Y>
-inline bound<T> bound_of(Y y, std::false_type, std::false_type)
+// Whether v, the key value nearest y, lies above y (below it, unless
+// down): an integer-valued v against an integer y by value, and past
+// every Y where the conversion went beyond Y's range.
+template <class T, class Y>
+inline bool passes(T v, Y y, bool down, std::true_type /* integer y */)
 {
-    using Yl = std::numeric_limits<Y>;
-    using Tl = std::numeric_limits<T>;
-    T v = static_cast<T>(y);
-    if (Yl::digits > Tl::digits || Yl::max_exponent > Tl::max_exponent ||
-        Yl::min_exponent < Tl::min_exponent) {
-        v = converted<T>(y);
-        if (rounds_down<Q>::value ? Y(v) > y : Y(v) < y)
-            v = next_key(v, !rounds_down<Q>::value);
-    }
-    return bound<T>{side::inside, v};
+    const bool past_every_y = !(v < T(half_range<Y>()) * T(2));
+    if (past_every_y)
+        return down;
+    const Y back = static_cast<Y>(v);
+    return down ? int_less(y, back) : int_less(back, y);
+}
+template <class T, class Y>
+inline bool passes(T v, Y y, bool down, std::false_type)
+{
+    return down ? Y(v) > y : Y(v) < y;
+}
+
+// Floating keys, a value of any type: the nearest key value, moved by one
+// where it passed y (only where the conversion may round). A NaN stays one.
+template <class Q, class T, class Y, class IntegerY>
+inline bound<T> bound_of(Y y, std::false_type /* floating keys */, IntegerY integer)
+{
+    if (!may_round<T, Y>(integer))
+        return bound<T>{side::inside, static_cast<T>(y)};
+    const bool down = rounds_down<Q>::value;
+    const T v = converted<T>(y);
+    return bound<T>{side::inside, passes(v, y, down, integer) ? next_key(v, !down) : v};
 }
 
 template <class Q, class T, class Y>
