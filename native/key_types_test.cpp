@@ -399,8 +399,56 @@ TYPED_TEST(KeyType, NodeSearchCountsAsThePlainLoop)
             ASSERT_EQ(run_time_tier<T>::template count<not_greater>(node, y), plain_le) << "run-time tier";
             ASSERT_EQ(run_time_tier<T>::template count<less>(node, y), plain_lt) << "run-time tier";
         }
+#if QUORVEL_NODES_AVX512
+        if (takes_avx512_tier()) {
+            ASSERT_EQ(avx512_tier::count<not_greater>(node, y), plain_le) << "AVX-512, y = " << +y;
+            ASSERT_EQ(avx512_tier::count<less>(node, y), plain_lt) << "AVX-512, y = " << +y;
+        }
+#endif
     }
 }
+
+#if QUORVEL_AVX512
+// The groups by AVX-512's gathers against the scalar ones, group by group,
+// where the CPU has AVX-512 (the harness built with QUORVEL_NO_DISPATCH
+// takes the scalar groups end to end): answers and the note of a NaN
+// probe alike, on x with and without NaN elements, over lengths whose
+// last index has or lacks each low bit.
+TYPED_TEST(KeyType, GatheredGroupsAnswerAsTheScalarOnes)
+{
+    using T = TypeParam;
+    using namespace quorvel::detail;
+    if (!has_avx512())
+        GTEST_SKIP() << "no AVX-512 on this CPU";
+    constexpr std::size_t G = gather_group;
+    std::mt19937_64 rng(8);
+    for (const std::size_t n : {2, 65, 96, 127, 128, 1000, 4097}) {
+        for (int kind = 0; kind < 3; ++kind) {
+            std::vector<T> x = ascending<T>(n, kind, rng);
+            if (std::numeric_limits<T>::has_quiet_NaN && kind == 2)
+                x[n / 2] = std::numeric_limits<T>::quiet_NaN();
+            const std::vector<T> ys = values_for(x, 4 * G, rng);
+            const std::int64_t d = std::int64_t(n - 1);
+            for (std::size_t k = 0; k + G <= ys.size(); k += G) {
+                std::int64_t scalar[G], gathered[G];
+                const bool nan_free = kind != 2;
+                const bool s = nan_free ? search_group<not_greater, G, true>(x.data(), d, x[0], &ys[k], scalar)
+                                        : search_group<not_greater, G, false>(x.data(), d, x[0], &ys[k], scalar);
+                const bool g = nan_free ? avx512::search_group<not_greater, true>(x.data(), d, x[0], &ys[k], gathered)
+                                        : avx512::search_group<not_greater, false>(x.data(), d, x[0], &ys[k], gathered);
+                ASSERT_EQ(g, s) << "n = " << n << ", kind " << kind;
+                for (std::size_t v = 0; s && v < G; ++v)
+                    ASSERT_EQ(gathered[v], scalar[v]) << "n = " << n << ", y = " << +ys[k + v];
+                std::int64_t lt_scalar[G], lt_gathered[G];
+                ASSERT_EQ((avx512::search_group<less, false>(x.data(), d, x[0], &ys[k], lt_gathered)),
+                          (search_group<less, G, false>(x.data(), d, x[0], &ys[k], lt_scalar)));
+                for (std::size_t v = 0; s && v < G; ++v)
+                    ASSERT_EQ(lt_gathered[v], lt_scalar[v]) << "max_lt, n = " << n << ", y = " << +ys[k + v];
+            }
+        }
+    }
+}
+#endif
 
 // An index records its key type: built over T it is refused as any other
 // (even one of the same size, over x's very bytes), and the lookups then

@@ -138,6 +138,12 @@ inline void lookups(const void *storage, std::size_t bytes, const T *x, Len n, c
     constexpr int keys = keys_of<T>();
     const Shape<Index, keys> shape(len, shift_of(layout, keys));
     const unsigned char *nodes = static_cast<const unsigned char *>(storage) + nodes_offset(layout);
+#if QUORVEL_NODES_AVX512
+    if (takes_avx512_tier()) {
+        lookup_each<Q>(Nodes<avx512_tier>{nodes}, shape, x, len, ys, count, out);
+        return;
+    }
+#endif
     if (takes_run_time_tier<T>())
         lookup_each<Q>(Nodes<run_time_tier<T>>{nodes}, shape, x, len, ys, count, out);
     else

@@ -100,6 +100,33 @@
 #define QUORVEL_TARGET_SSE42
 #endif
 
+// AVX-512 (F, DQ, BW, VL, with POPCNT): max_le_each's groups by gathers
+// (gathers.h) and the index's node count as one compare of a line
+// (node_search.h). Built in where the build has every one of them, else,
+// with GCC and clang on 64-bit x86 other than Windows, compiled for it
+// function by function and chosen at run time (cpu.h). Not on Windows:
+// GCC there assumes a stack aligned to 16 bytes and may spill a 64-byte
+// register with an aligned store.
+#if defined(__AVX512F__) && defined(__AVX512DQ__) && defined(__AVX512BW__) &&                 \
+    defined(__AVX512VL__) && defined(__POPCNT__)
+#define QUORVEL_BUILD_AVX512 1
+#else
+#define QUORVEL_BUILD_AVX512 0
+#endif
+
+#if QUORVEL_X86_SSE2 && !QUORVEL_BUILD_AVX512 && QUORVEL_GNU && defined(__x86_64__) &&       \
+    !defined(_WIN32) && !defined(QUORVEL_NO_DISPATCH) &&                                     \
+    (defined(__clang__) ? __clang_major__ >= 5 : __GNUC__ >= 7)
+#define QUORVEL_AVX512_AT_RUN_TIME 1
+#define QUORVEL_TARGET_AVX512                                                              \
+    __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl,popcnt")))
+#else
+#define QUORVEL_AVX512_AT_RUN_TIME 0
+#define QUORVEL_TARGET_AVX512
+#endif
+#define QUORVEL_AVX512 (QUORVEL_BUILD_AVX512 || QUORVEL_AVX512_AT_RUN_TIME)
+#define QUORVEL_NODES_AVX512 (QUORVEL_AVX512 && QUORVEL_NODES_SSE2)
+
 // The namespace of everything here: units built with other settings share
 // no symbol, since each inline function and template is emitted in every
 // unit that uses it and the linker keeps one copy, maybe another unit's.
@@ -108,8 +135,8 @@
 // x86 sets from SSE3 to AVX-512F each imply those before them (with GCC,
 // clang and MSVC), so the highest names them all; the rest are named one
 // by one (not POPCNT, LZCNT or F16C, which compilers use only for builtins
-// that these headers do not call). Code chosen at run time (SSE4.2's) is
-// in the namespace of the unit that has it.
+// that these headers do not call). Code chosen at run time (SSE4.2's and
+// AVX-512's) is in the namespace of the unit that has it.
 #if defined(__AVX512F__)
 #define QUORVEL_NS_X86 _avx512
 #elif defined(__AVX2__)

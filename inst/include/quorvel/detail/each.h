@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "cpu.h"
+#include "gathers.h"
 #include "groups.h"
 #include "path.h"
 #include "tuning.h"
@@ -25,11 +27,29 @@ inline bool mostly_ascends(const T *ys, std::size_t from, std::size_t to)
     return descents <= (to - from) / path_descents;
 }
 
+// A block's groups: by gathers (gathers.h) where Gathered is true, else
+// in the scalar groups of G.
+template <class Q, std::size_t G, bool nan_free, class T, class Elements, class Index, class Out>
+inline void block_groups(std::false_type, Elements p, Index d, T first, const T *ys,
+                         std::size_t m, Out *out)
+{
+    search_groups<Q, G, nan_free>(p, d, first, ys, m, out);
+}
+
+#if QUORVEL_AVX512
+template <class Q, std::size_t G, bool nan_free, class T, class Index, class Out>
+inline void block_groups(std::true_type, const T *p, Index d, T first, const T *ys,
+                         std::size_t m, Out *out)
+{
+    avx512::search_groups<Q, G, nan_free>(p, d, first, ys, m, out);
+}
+#endif
+
 // A block that mostly ascends follows the path; any other goes to the
 // groups, and so do the next path_rest_blocks after a block whose walks on
 // the path cost more than 1 / path_rest_cost of a search each (ascending
 // values far apart, or often leaving the window).
-template <class Q, std::size_t G, class T, class Elements, class Index, class Out>
+template <class Q, std::size_t G, class Gathered, class T, class Elements, class Index, class Out>
 inline void each_in_blocks(Elements p, Index d, const T *ys, std::size_t m, Out *out)
 {
     const T first = p[0];
@@ -51,9 +71,9 @@ inline void each_in_blocks(Elements p, Index d, const T *ys, std::size_t m, Out 
             continue;
         }
         if (nan_free)
-            search_groups<Q, G, true>(p, d, first, ys + k, end - k, out + k);
+            block_groups<Q, G, true>(Gathered(), p, d, first, ys + k, end - k, out + k);
         else
-            search_groups<Q, G, false>(p, d, first, ys + k, end - k, out + k);
+            block_groups<Q, G, false>(Gathered(), p, d, first, ys + k, end - k, out + k);
         if (resting != 0)
             --resting;
     }
@@ -67,10 +87,15 @@ inline void each_not_greater(Elements p, Index n, const T *ys, std::size_t m, Ou
         for (std::size_t k = 0; k < m; ++k)
             out[k] = 0;
     } else if (m != 0) {
-        if (n - 1 < wide_group_from)
-            each_in_blocks<Q, group_size>(p, Index(n - 1), ys, m, out);
+        using gathered =
+            std::integral_constant<bool, QUORVEL_AVX512 && std::is_same<Elements, const T *>::value>;
+        using scalar = std::false_type;
+        if (gathered::value && n - 1 >= gather_from && has_avx512())
+            each_in_blocks<Q, group_size, gathered>(p, Index(n - 1), ys, m, out);
+        else if (n - 1 < wide_group_from)
+            each_in_blocks<Q, group_size, scalar>(p, Index(n - 1), ys, m, out);
         else
-            each_in_blocks<Q, wide_group_size>(p, Index(n - 1), ys, m, out);
+            each_in_blocks<Q, wide_group_size, scalar>(p, Index(n - 1), ys, m, out);
     }
 }
 

@@ -113,8 +113,8 @@ QUORVEL_NOINLINE void descend(const Tree &tree, const Shape<Index, keys> &shape,
     descend_group<Q>(tree, shape, x, n, last, ys, g, out);
 }
 
-// The descent of the tier chosen at run time, compiled for its CPU with
-// everything in it inlined (see tuning.h for what it gains).
+// The descents of the tiers chosen at run time, compiled for their CPU
+// with everything in them inlined (see tuning.h for what they gain).
 template <class Q, class T, class Elements, class Index, int keys, class Out>
 QUORVEL_NOINLINE QUORVEL_TARGET_SSE42 void
 descend(const Nodes<sse42_tier> &tree, const Shape<Index, keys> &shape, Elements x, Index n,
@@ -122,6 +122,16 @@ descend(const Nodes<sse42_tier> &tree, const Shape<Index, keys> &shape, Elements
 {
     descend_group<Q>(tree, shape, x, n, last, ys, g, out);
 }
+
+#if QUORVEL_NODES_AVX512
+template <class Q, class T, class Elements, class Index, int keys, class Out>
+QUORVEL_NOINLINE QUORVEL_TARGET_AVX512 __attribute__((flatten)) void
+descend(const Nodes<avx512_tier> &tree, const Shape<Index, keys> &shape, Elements x, Index n,
+        T last, const T *ys, std::size_t g, Out *out)
+{
+    descend_group<Q>(tree, shape, x, n, last, ys, g, out);
+}
+#endif
 
 // Whether the column goes to max_le_each, decided once from sampled_pairs
 // pairs of neighbouring values spread over it, by how many ascend with at

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <type_traits>
 
+#include "avx512.h"
 #include "compare64.h"
 #include "config.h"
+#include "cpu.h"
 #include "keys.h"
 #include "tuning.h"
 
@@ -178,9 +180,24 @@ using build_tier = plain_tier;
 using sse42_tier = build_tier;
 #endif
 
+#if QUORVEL_NODES_AVX512
+// AVX-512: the whole line in one compare, into a mask of the keys that
+// count, and its popcount.
+struct avx512_tier {
+    template <class Q, class T>
+    QUORVEL_TARGET_AVX512 static int count(const void *at, T y)
+    {
+        using L = avx512::lanes<T>;
+        const auto counted = L::template counts<Q>(L::load(static_cast<const T *>(at)), L::splat(y));
+        return int(_mm_popcnt_u32(unsigned(counted)));
+    }
+};
+#endif
+
 // The chooser of the tiers chosen at run time: the tier of the lookups of
-// keys of type T (the SSE4.2 descent's for 64-bit integer keys), and
-// whether the CPU running the code has it.
+// keys of type T that the SSE4.2 descent takes (for 64-bit integer keys),
+// and whether the CPU running the code has it and not AVX-512, which
+// index.h asks first.
 template <class T>
 using run_time_tier =
     typename std::conditional<std::is_integral<T>::value && sizeof(T) == 8, sse42_tier,
@@ -189,11 +206,13 @@ using run_time_tier =
 template <class T>
 inline bool takes_run_time_tier()
 {
-#if QUORVEL_SSE42_AT_RUN_TIME
-    return std::is_integral<T>::value && sizeof(T) == 8 && __builtin_cpu_supports("sse4.2");
-#else
-    return false;
-#endif
+    return QUORVEL_SSE42_AT_RUN_TIME && std::is_integral<T>::value && sizeof(T) == 8 &&
+           has_sse42();
+}
+
+inline bool takes_avx512_tier()
+{
+    return QUORVEL_NODES_AVX512 && has_avx512();
 }
 
 } // namespace index

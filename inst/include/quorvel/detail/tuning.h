@@ -63,6 +63,11 @@ constexpr std::size_t group_size = 16;
 constexpr std::size_t wide_group_size = 32;
 constexpr int wide_group_from = 1 << 16; // last index
 
+// max_le_each's groups by AVX-512's gathers, where the CPU has it: this
+// many values in lockstep, from this last index on. (figures: to come)
+constexpr std::size_t gather_group = 64;
+constexpr int gather_from = 64;
+
 // max_le_each first scans x for NaN where the values are at least as many
 // as x's elements (a read each at most), so that its groups need not test
 // each probe for one. Random values, time without the scan over time with
