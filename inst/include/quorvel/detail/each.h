@@ -90,7 +90,7 @@ inline void each_not_greater(Elements p, Index n, const T *ys, std::size_t m, Ou
         using gathered =
             std::integral_constant<bool, QUORVEL_AVX512 && std::is_same<Elements, const T *>::value>;
         using scalar = std::false_type;
-        if (gathered::value && n - 1 >= gather_from && has_avx512())
+        if (gathered::value && has_avx512())
             each_in_blocks<Q, group_size, gathered>(p, Index(n - 1), ys, m, out);
         else if (n - 1 < wide_group_from)
             each_in_blocks<Q, group_size, scalar>(p, Index(n - 1), ys, m, out);

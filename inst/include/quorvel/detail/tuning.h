@@ -55,6 +55,15 @@ constexpr int line_bytes = 64;
 // over std::upper_bound's, with it from 2^13 / from 2^17: 0.65 / 0.43 at
 // n = 2^14 + 2^14/3, 0.63 / 0.50 at 2^16, 0.67 / 0.53 at 2^16 + 2^16/3,
 // 0.68 / 0.65 at 2^18 + 2^18/3, 0.73 / 0.61 at 2^20 (best of 3 runs).
+// AMD EPYC with AVX-512 (1 MiB of L2 a core), 2027-01-04, the same ratio
+// from 2^17 / from 2^20 / from 2^22, two runs each, the machine busy on
+// other cores: 0.25 / 0.24 / - at 2^16 + 2^16/3, 0.44-0.46 / 0.32-0.34 /
+// 0.32-0.35 at 2^18 + 2^18/3, 0.44-0.45 / 0.38-0.41 / 0.34-0.36 at 2^20,
+// 0.52-0.66 / 0.59-0.72 / 0.68-0.96 at 2^21 + 2^21/3, 0.69-0.72 /
+// 0.70-0.73 / 0.71-0.73 at 2^22 + 2^22/3. Kept: from 2^20 would gain up
+// to a fifth here between 2^18 and 2^20 and lose up to a tenth at 2^21 +
+// 2^21/3, and the Zen 3 machine was not timed without fetches past 2^17
+// (bench/many_values_benchmark.cpp's max_le / upper_bound columns).
 constexpr int prefetch_from = 1 << 17;
 
 // max_le_each's groups: searches in lockstep, more of them once x leaves L2
@@ -64,9 +73,20 @@ constexpr std::size_t wide_group_size = 32;
 constexpr int wide_group_from = 1 << 16; // last index
 
 // max_le_each's groups by AVX-512's gathers, where the CPU has it: this
-// many values in lockstep, from this last index on. (figures: to come)
+// many values in lockstep (8 vectors of 8 positions, or 4 of 16), on
+// vectors of any length. Random values, ns a value, 64 / 32 / 128 / the
+// scalar groups, doubles: 1.42 / 2.11 / - / 2.17 at n = 8, 2.09 / 2.86 / -
+// / 2.95 at 64, 3.08 / 3.83 / 3.53 / 4.03 at 2^10, 8.41 / 10.55 / 9.13 /
+// 10.23 at 2^16, 10.60 / 11.73 / - / 11.48 at 2^16 + 2^16/3, 22.6 / 24.1 /
+// 23.6 / 24.3 at 2^20, 62.9 / 75.3 / 74.3 / 79.0 at 2^22 + 2^22/3, 140 /
+// 157 / 162 / 160 at 2^26; int32: 1.64 / 2.11 / - / 2.11 at 8, 3.45 / 3.91
+// / 3.53 / 4.38 at 2^10, 7.7 / 9.6 / 7.6 / 9.2 at 2^16, 117 / 146 / 118 /
+// 131 at 2^26 (AMD EPYC with AVX-512, GCC 12.2 -O2 -fpic, m = 2^20, best of
+// 7 calls, the builds alternating twice, 2027-01-04; 128 spills the lanes
+// to the stack). On a Zen 5 EPYC (the prototype): 64 took 0.71-0.88
+// of the scalar groups' time at n = 2^10 to 2^26, 16 and 32 1.25-1.57 at
+// 2^10-2^16 (a gather from L1 takes about 8 cycles; 64 values hide it).
 constexpr std::size_t gather_group = 64;
-constexpr int gather_from = 64;
 
 // max_le_each first scans x for NaN where the values are at least as many
 // as x's elements (a read each at most), so that its groups need not test
