@@ -31,7 +31,8 @@ namespace avx512 {
 // positions of their own width only: 4-byte keys need d < 2^31).
 // counts<Q>(k, y): the mask of the lanes of k that count for those of y.
 // nan(k): the mask of NaN lanes, by their bits, so that -ffast-math keeps it.
-// Gathers are the masked form, every lane on, whose source GCC's plain one
+// The compares' predicates are literals, which GCC needs at -O0. Gathers
+// are the masked form, every lane on, whose source GCC's plain one
 // leaves undefined (and warns of, under -Wall).
 template <class T>
 struct lanes;
@@ -66,12 +67,6 @@ struct lanes32 {
     }
 };
 
-template <class Q>
-constexpr int ordered_predicate()
-{
-    return std::is_same<Q, less>::value ? _CMP_LT_OQ : _CMP_LE_OQ;
-}
-
 template <>
 struct lanes<double> : lanes64 {
     using keys = __m512d;
@@ -84,7 +79,8 @@ struct lanes<double> : lanes64 {
     template <class Q>
     QUORVEL_TARGET_AVX512 static mask counts(keys k, keys y)
     {
-        return _mm512_cmp_pd_mask(k, y, ordered_predicate<Q>());
+        return std::is_same<Q, less>::value ? _mm512_cmp_pd_mask(k, y, _CMP_LT_OQ)
+                                            : _mm512_cmp_pd_mask(k, y, _CMP_LE_OQ);
     }
     QUORVEL_TARGET_AVX512 static mask nan(keys k)
     {
@@ -106,7 +102,8 @@ struct lanes<float> : lanes32 {
     template <class Q>
     QUORVEL_TARGET_AVX512 static mask counts(keys k, keys y)
     {
-        return _mm512_cmp_ps_mask(k, y, ordered_predicate<Q>());
+        return std::is_same<Q, less>::value ? _mm512_cmp_ps_mask(k, y, _CMP_LT_OQ)
+                                            : _mm512_cmp_ps_mask(k, y, _CMP_LE_OQ);
     }
     QUORVEL_TARGET_AVX512 static mask nan(keys k)
     {
