@@ -107,7 +107,13 @@
       \code{x} without \code{NaN}, sorted or not; \code{x} is scanned for
       \code{NaN} first where the values are at least as many as its
       elements, and otherwise a group that meets a \code{NaN} element is
-      searched again value by value.}
+      searched again value by value. On x86-64 CPUs with AVX-512 (F, DQ,
+      BW, VL, with the OS saving its registers) the groups hold 64 values
+      and each step gathers 8 or 16 positions at once: with GCC and clang
+      (not on Windows) that code is compiled for AVX-512 on its own and
+      chosen at run time, once a process; a build for such a CPU has it
+      built in, and \code{QUORVEL_NO_DISPATCH} keeps to the build's own
+      instructions.}
   }
   The one value \code{y} of \code{max_le}, \code{max_lt} and
   \code{last_not_greater} may be of another type than the keys: any
@@ -273,6 +279,8 @@
   (\option{-msse4.2}, \option{-march=native}) or, with GCC and clang,
   where the running CPU has it, found at run time; define
   \code{QUORVEL_NO_DISPATCH} to keep to the build's own instructions.
+  On CPUs with AVX-512 a node is one compare of its whole line, chosen
+  the same way as \code{max_le_each}'s gathers.
   Vectors shorter than 20,000 elements, and columns whose
   values mostly ascend close together (decided once, from a sample of 64
   pairs of neighbours), go to \code{max_le_each}, which serves those as

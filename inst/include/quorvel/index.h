@@ -85,9 +85,11 @@
 // integer keys, which SSE2 compares only in 32-bit halves, take SSE4.2's
 // compare where the build has it (-msse4.2, -march=native) or, with GCC and
 // clang, where the CPU running the code has it, found at run time; define
-// QUORVEL_NO_DISPATCH to keep to the build's own instructions. No other
-// wider tier is built, since AVX2 gained nothing on the machine measured
-// (quorvel/detail/tuning.h). Keys are read and written with std::memcpy, so
+// QUORVEL_NO_DISPATCH to keep to the build's own instructions. On CPUs
+// with AVX-512 (F, DQ, BW, VL) every key type's node is one compare of the
+// whole line into a mask, and a popcount, chosen at run time as
+// max_le_each's gathers are (see last_not_greater.h); AVX2 gained nothing
+// on the machines measured (quorvel/detail/tuning.h). Keys are read and written with std::memcpy, so
 // that storage of any type at any address is read as bytes. Vectors
 // shorter than 20,000 elements, where max_le_each was as fast, and a column
 // whose values mostly ascend close together (decided once, from 64 pairs of

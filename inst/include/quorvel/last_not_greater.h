@@ -98,7 +98,13 @@
 //     first scanned for NaN (one read of each); otherwise each step also
 //     notes an unordered probe, and a group that meets a NaN element is
 //     searched again, value by value, as by max_le. Integer keys have no
-//     NaN, and neither scan nor note.
+//     NaN, and neither scan nor note. On x86-64 CPUs with AVX-512 (F, DQ,
+//     BW, VL) whose OS saves its registers, the groups are of 64 values,
+//     each step a gather of 8 or 16 positions: with GCC and clang (not on
+//     Windows) that code is compiled for AVX-512 function by function and
+//     chosen at run time, once a process, from CPUID and XGETBV; a build
+//     for such a CPU (-march=native there) has it built in.
+//     QUORVEL_NO_DISPATCH keeps to the build's own instructions.
 //
 // Index last_not_greater(Elements p, Index d, Y y)
 //     The same search over p[0..d], d = n - 1 >= 0, answering the 0-based
