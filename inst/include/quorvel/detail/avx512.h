@@ -27,7 +27,8 @@ namespace detail {
 namespace avx512 {
 
 // One struct a key type: count lanes of keys in a vector, and as many
-// positions in a vector of integers of the key's width (gathers take
+// positions in a vector of integers of the key's width; blend(m, a, b)
+// takes b's lanes where m has a bit, a's elsewhere (gathers take
 // positions of their own width only: 4-byte keys need d < 2^31).
 // counts<Q>(k, y): the mask of the lanes of k that count for those of y.
 // nan(k): the mask of NaN lanes, by their bits, so that -ffast-math keeps it.
@@ -42,6 +43,7 @@ struct lanes64 {
     using mask = __mmask8;
     QUORVEL_TARGET_AVX512 static __m512i at(std::int64_t i) { return _mm512_set1_epi64(i); }
     QUORVEL_TARGET_AVX512 static __m512i with(__m512i i, __m512i b) { return _mm512_or_si512(i, b); }
+    QUORVEL_TARGET_AVX512 static __m512i plus(__m512i i, __m512i j) { return _mm512_add_epi64(i, j); }
     QUORVEL_TARGET_AVX512 static mask not_past(__m512i j, __m512i d)
     {
         return _mm512_cmple_epi64_mask(j, d);
@@ -57,6 +59,7 @@ struct lanes32 {
     using mask = __mmask16;
     QUORVEL_TARGET_AVX512 static __m512i at(std::int64_t i) { return _mm512_set1_epi32(int(i)); }
     QUORVEL_TARGET_AVX512 static __m512i with(__m512i i, __m512i b) { return _mm512_or_si512(i, b); }
+    QUORVEL_TARGET_AVX512 static __m512i plus(__m512i i, __m512i j) { return _mm512_add_epi32(i, j); }
     QUORVEL_TARGET_AVX512 static mask not_past(__m512i j, __m512i d)
     {
         return _mm512_cmple_epi32_mask(j, d);
@@ -70,6 +73,11 @@ struct lanes32 {
 template <>
 struct lanes<double> : lanes64 {
     using keys = __m512d;
+    using lanes64::blend;
+    QUORVEL_TARGET_AVX512 static keys blend(mask m, keys a, keys b)
+    {
+        return _mm512_mask_blend_pd(m, a, b);
+    }
     QUORVEL_TARGET_AVX512 static keys load(const double *p) { return _mm512_loadu_pd(p); }
     QUORVEL_TARGET_AVX512 static keys splat(double y) { return _mm512_set1_pd(y); }
     QUORVEL_TARGET_AVX512 static keys gather(const double *p, __m512i j)
@@ -93,6 +101,11 @@ struct lanes<double> : lanes64 {
 template <>
 struct lanes<float> : lanes32 {
     using keys = __m512;
+    using lanes32::blend;
+    QUORVEL_TARGET_AVX512 static keys blend(mask m, keys a, keys b)
+    {
+        return _mm512_mask_blend_ps(m, a, b);
+    }
     QUORVEL_TARGET_AVX512 static keys load(const float *p) { return _mm512_loadu_ps(p); }
     QUORVEL_TARGET_AVX512 static keys splat(float y) { return _mm512_set1_ps(y); }
     QUORVEL_TARGET_AVX512 static keys gather(const float *p, __m512i j)

@@ -86,6 +86,10 @@ constexpr int wide_group_from = 1 << 16; // last index
 // to the stack). On a Zen 5 EPYC (the prototype): 64 took 0.71-0.88
 // of the scalar groups' time at n = 2^10 to 2^26, 16 and 32 1.25-1.57 at
 // 2^10-2^16 (a gather from L1 takes about 8 cycles; 64 values hide it).
+// With the setup and answers a vector at a time (gathers.h), 64 here,
+// doubles / int32: 1.80 / 1.57 at n = 64, 2.73-2.77 / 2.29-2.30 at 2^10,
+// 7.8-8.3 / 6.3 at 2^16, 8.9-9.6 / 7.2-7.3 at 2^16 + 2^16/3, 21.2-22.5 /
+// 16.6-17.8 at 2^20 (two runs).
 constexpr std::size_t gather_group = 64;
 
 // max_le_each first scans x for NaN where the values are at least as many
