@@ -5,8 +5,11 @@
 // quorvel::index_max_le_each over an index built once (its build in ns per
 // element and its storage in bytes per element in a table of their own);
 // each type's max_le_each and index against the same over the same values
-// converted to double; and, for int32 and double, max_lt_each and
-// index_max_lt_each beside the max_le ones.
+// converted to double; for int32 and double, max_lt_each and
+// index_max_lt_each beside the max_le ones, and the index's peers on random
+// values, each built once outside the timing: absl::btree_map
+// (btree_count.h) and the Eytzinger layout (eytzinger_search.h), one value
+// at a time and 32 in lockstep, with the index's time over theirs.
 //
 // m = 2^20 values per call, random (every method) and sorted (std::upper_bound,
 // max_le_each, the index and max_le_each over the doubles). The keys:
@@ -38,6 +41,8 @@
 #include <quorvel/index.h>
 #include <quorvel/last_not_greater.h>
 #include "branchless_search.h"
+#include "btree_count.h"
+#include "eytzinger_search.h"
 #include "lengths.h"
 
 #include <algorithm>
@@ -49,6 +54,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <type_traits>
@@ -75,6 +81,9 @@ enum {
     INDEX_DOUBLE,
     LT_EACH,
     INDEX_LT,
+    BTREE,
+    EYTZINGER,
+    EYTZINGER32,
     METHODS
 };
 struct MethodInfo {
@@ -91,6 +100,9 @@ const MethodInfo methods[METHODS] = {
     {"index_double", bit(RANDOM)},
     {"lt_each", bit(RANDOM)},
     {"index_lt", bit(RANDOM)},
+    {"btree", bit(RANDOM)},
+    {"eytzinger", bit(RANDOM)},
+    {"eytzinger32", bit(RANDOM)},
 };
 
 // How the keys of a type are drawn (see the header comment).
@@ -101,6 +113,7 @@ struct Variant {
     Kind kind;
     bool lt;     // max_lt_each and index_max_lt_each are timed too
     bool narrow; // a 4-byte key, whose index's build and storage have targets
+    bool peers;  // the index's peers are timed too
 };
 
 // One median: ns per value of a method, or a build's figures.
@@ -281,6 +294,8 @@ bool agree_on_short_vectors(const Variant &v)
         const Index index = build_index(x.data(), n, v.key);
         const void *s = index.storage.data();
         const std::size_t bytes = index.storage.size();
+        const BtreeCount<T> btree(x.data(), n);
+        const Eytzinger<T> eytzinger(x.data(), n);
         std::vector<T> ys = make_values<T>(v.kind, std::max(n, 16), 512, rng);
         for (std::size_t k = 0; k < ys.size(); k += 5)
             ys[k] = n > 0 && k % 2 ? x[rng() % n] : special[k / 5 % special.size()];
@@ -317,6 +332,9 @@ bool agree_on_short_vectors(const Variant &v)
                  [&] {
                      quorvel::index_max_lt_each(s, bytes, x.data(), n, ys.data(), c, got.data());
                  }},
+                {"btree", false, [&] { btree.count_each(ys.data(), c, got.data()); }},
+                {"eytzinger", false, [&] { eytzinger.count_each(ys.data(), c, got.data()); }},
+                {"eytzinger32", false, [&] { eytzinger.count_lockstep(ys.data(), c, got.data()); }},
             };
             for (const Run &run : runs) {
                 run.run();
@@ -360,6 +378,11 @@ void time_length(const Variant &v, long long n, int rounds)
     const int len = static_cast<int>(n);
     const Index index = build_index(x.data(), len, v.key);
     const Index index_d = doubles ? build_index(xd.data(), len, "double") : Index();
+    // the peers, built only for the types that time them
+    const std::unique_ptr<const BtreeCount<T>> btree(v.peers ? new BtreeCount<T>(x.data(), len)
+                                                             : nullptr);
+    const std::unique_ptr<const Eytzinger<T>> eytzinger(v.peers ? new Eytzinger<T>(x.data(), len)
+                                                                : nullptr);
 
     std::vector<int> le[ORDERS], lt, le_d[ORDERS];
     for (int order = 0; order < ORDERS; ++order) {
@@ -383,6 +406,8 @@ void time_length(const Variant &v, long long n, int rounds)
         const std::size_t bytes = index.storage.size(), bytes_d = index_d.storage.size();
         const T *xs = x.data();
         const double *xds = xd.data();
+        const BtreeCount<T> *bt = btree.get();
+        const Eytzinger<T> *ey = eytzinger.get();
         const std::function<void(int *)> run[METHODS] = {
             [=](int *out) { upper_bound_loop(xs, len, y, m, out); },
             [=](int *out) { branchless_loop(xs, len, y, m, out); },
@@ -393,11 +418,15 @@ void time_length(const Variant &v, long long n, int rounds)
             [=](int *out) { quorvel::index_max_le_each(sd, bytes_d, xds, len, yd, m, out); },
             [=](int *out) { quorvel::max_lt_each(xs, len, y, m, out); },
             [=](int *out) { quorvel::index_max_lt_each(s, bytes, xs, len, y, m, out); },
+            [=](int *out) { bt->count_each(y, m, out); },
+            [=](int *out) { ey->count_each(y, m, out); },
+            [=](int *out) { ey->count_lockstep(y, m, out); },
         };
         for (int method = 0; method < METHODS; ++method) {
             if ((methods[method].orders & bit(order)) == 0 ||
                 (!doubles && (method == EACH_DOUBLE || method == INDEX_DOUBLE)) ||
-                (!v.lt && (method == LT_EACH || method == INDEX_LT)))
+                (!v.lt && (method == LT_EACH || method == INDEX_LT)) ||
+                (!v.peers && (method == BTREE || method == EYTZINGER || method == EYTZINGER32)))
                 continue;
             const bool on_doubles = method == EACH_DOUBLE || method == INDEX_DOUBLE;
             const bool strict = method == LT_EACH || method == INDEX_LT;
@@ -488,6 +517,9 @@ void print_tables(const Variant &v, const std::vector<long long> &lengths)
         {"index/idx_dbl", INDEX, INDEX_DOUBLE, index_aim},
         {"lt_each/each", LT_EACH, EACH, ""},
         {"index_lt/index", INDEX_LT, INDEX, ""},
+        {"index/btree", INDEX, BTREE, ""},
+        {"index/eytz", INDEX, EYTZINGER, ""},
+        {"index/eytz32", INDEX, EYTZINGER32, ""},
     };
     const Ratio sorted_ratios[] = {
         {"each/ub", EACH, UPPER_BOUND, "<=1.0"},
@@ -496,7 +528,7 @@ void print_tables(const Variant &v, const std::vector<long long> &lengths)
     };
     for (int order = 0; order < ORDERS; ++order) {
         const Ratio *ratios = order == RANDOM ? random_ratios : sorted_ratios;
-        const int count = order == RANDOM ? 7 : 3;
+        const int count = order == RANDOM ? 10 : 3;
         std::vector<int> shown;
         for (int method = 0; method < METHODS; ++method)
             if (value(v.key, order, lengths[0], methods[method].name) >= 0)
@@ -578,6 +610,17 @@ std::vector<Target> targets()
             return worst;
         };
     };
+    // the index over the fastest of its peers timed
+    const auto over_peers = [](const std::string &type, long long n) {
+        const double index = value(type, RANDOM, n, methods[INDEX].name);
+        double fastest = -1;
+        for (int peer : {UPPER_BOUND, BTREE, EYTZINGER, EYTZINGER32}) {
+            const double t = value(type, RANDOM, n, methods[peer].name);
+            if (t >= 0 && (fastest < 0 || t < fastest))
+                fastest = t;
+        }
+        return index < 0 || fastest < 0 ? -1 : index / fastest;
+    };
     const auto build = [](const char *measure) {
         return [=](const std::string &type, long long n) {
             return value(type, -1, n, "index", measure);
@@ -598,6 +641,13 @@ std::vector<Target> targets()
          all,
          0.06,
          ratio(INDEX, UPPER_BOUND, RANDOM)},
+        {"random values, n >= 2^20: index / the fastest of std::upper_bound, btree_map and the "
+         "Eytzinger layout (one value and 32 at a time)",
+         {"double", "int32"},
+         1LL << 20,
+         all,
+         0.5,
+         over_peers},
         {"random values, every n: index / the index over the same values as doubles",
          {"int64"},
          0,
@@ -682,13 +732,13 @@ void write_csv(std::FILE *f)
 }
 
 const Variant variants[] = {
-    {"double", "double keys", UNIT, true, false},
-    {"float", "float keys", UNIT, false, true},
-    {"int32", "int32 keys over the whole range", SPREAD, true, true},
-    {"int32_ties", "int32 keys over 0..n/16 - 1 (ties)", TIES, true, true},
-    {"uint32", "uint32 keys over the whole range", SPREAD, false, true},
-    {"int64", "int64 keys over the whole range", SPREAD, false, false},
-    {"uint64", "uint64 keys over the whole range", SPREAD, false, false},
+    {"double", "double keys", UNIT, true, false, true},
+    {"float", "float keys", UNIT, false, true, false},
+    {"int32", "int32 keys over the whole range", SPREAD, true, true, true},
+    {"int32_ties", "int32 keys over 0..n/16 - 1 (ties)", TIES, true, true, false},
+    {"uint32", "uint32 keys over the whole range", SPREAD, false, true, false},
+    {"int64", "int64 keys over the whole range", SPREAD, false, false, false},
+    {"uint64", "uint64 keys over the whole range", SPREAD, false, false, false},
 };
 
 // The one place where a variant's name meets its C++ type.

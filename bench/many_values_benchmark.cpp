@@ -10,6 +10,11 @@
 // that the reads do not wait on one another), shown as the index's time over
 // it (index/one_read). Its answers are no search's, so they are checked
 // against nothing, and it is none of the loops of max_le_each's floor below.
+// And the index's peers, what a C++ user would pick in its place, each
+// built once per vector outside the timing: absl::btree_map (btree_count.h)
+// and the Eytzinger layout (eytzinger_search.h), one value at a time and 32
+// in lockstep; with std::upper_bound's loop, the index's time over theirs
+// is a table of its own and a target of the index's.
 //
 // m = 2^20 values per call, in four orders: random; sorted; nearly sorted
 // (sorted, then 10% of the positions, chosen at random, shuffled among
@@ -55,6 +60,8 @@
 #include <quorvel/index.h>
 #include <quorvel/last_not_greater.h>
 #include "branchless_search.h"
+#include "btree_count.h"
+#include "eytzinger_search.h"
 #include "lengths.h"
 
 #include <algorithm>
@@ -237,6 +244,27 @@ Search indexed(const double *x, int n)
     };
 }
 
+// The peers: a structure built from x when prepared, kept by the search.
+Search btree(const double *x, int n)
+{
+    const auto tree = std::make_shared<BtreeCount<double>>(x, n);
+    return [tree](const double *ys, std::size_t count, int *out) { tree->count_each(ys, count, out); };
+}
+
+Search eytzinger(const double *x, int n)
+{
+    const auto tree = std::make_shared<Eytzinger<double>>(x, n);
+    return [tree](const double *ys, std::size_t count, int *out) { tree->count_each(ys, count, out); };
+}
+
+Search eytzinger32(const double *x, int n)
+{
+    const auto tree = std::make_shared<Eytzinger<double>>(x, n);
+    return [tree](const double *ys, std::size_t count, int *out) {
+        tree->count_lockstep(ys, count, out);
+    };
+}
+
 struct Method {
     const char *name;   // the column's heading, and its name in the CSV and the picture
     unsigned orders;    // the orders it is timed on
@@ -244,24 +272,42 @@ struct Method {
     bool ratio;         // the tables show max_le_each's time over this one's
     bool any_input;     // must give max_le's answers on x out of order and NaN too
     bool answers;       // gives max_le's answers, checked before and after every timed call
+    bool peer;          // one of the index's peers, whose fastest its target is set against
     Search (*prepare)(const double *x, int n);
 };
 
 // The methods, in the order of the tables' columns; max_le_each is the
 // first, the one that all ratios are of. One more method is one more name
 // in the enum and one more line in the table.
-// The last, one_read, is no search: the tables show the index's time over
-// its own (index/one_read), and it is in no ratio of max_le_each's.
-enum { EACH, EACH_XLEN, MAX_LE, UPPER_BOUND, BRANCHLESS, GALLOP, INDEX, ONE_READ, METHODS };
+// one_read is no search: the tables show the index's time over its own
+// (index/one_read), and it is in no ratio of max_le_each's. The peers
+// after it are in none either.
+enum {
+    EACH,
+    EACH_XLEN,
+    MAX_LE,
+    UPPER_BOUND,
+    BRANCHLESS,
+    GALLOP,
+    INDEX,
+    ONE_READ,
+    BTREE,
+    EYTZINGER,
+    EYTZINGER32,
+    METHODS
+};
 const Method methods[METHODS] = {
-    {"each", every_order, false, false, true, true, over<each>},
-    {"each_xlen", bit(RANDOM), false, false, true, true, over<each_xlen>},
-    {"max_le", every_order, true, true, false, true, over<max_le_loop>},
-    {"upper_bound", every_order, false, false, false, true, over<upper_bound_loop>},
-    {"branchless", every_order, true, true, false, true, over<branchless_loop>},
-    {"gallop", ascending_runs, true, true, false, true, over<gallop_loop>},
-    {"index", every_order, false, true, true, true, indexed},
-    {"one_read", every_order, false, false, false, false, one_read},
+    {"each", every_order, false, false, true, true, false, over<each>},
+    {"each_xlen", bit(RANDOM), false, false, true, true, false, over<each_xlen>},
+    {"max_le", every_order, true, true, false, true, false, over<max_le_loop>},
+    {"upper_bound", every_order, false, false, false, true, true, over<upper_bound_loop>},
+    {"branchless", every_order, true, true, false, true, false, over<branchless_loop>},
+    {"gallop", ascending_runs, true, true, false, true, false, over<gallop_loop>},
+    {"index", every_order, false, true, true, true, false, indexed},
+    {"one_read", every_order, false, false, false, false, false, one_read},
+    {"btree", every_order, false, false, false, true, true, btree},
+    {"eytzinger", every_order, false, false, false, true, true, eytzinger},
+    {"eytzinger32", every_order, false, false, false, true, true, eytzinger32},
 };
 
 unsigned methods_asked = ~0u; // --methods=
@@ -280,6 +326,24 @@ double fastest_loop(const double *t, int order)
         if (methods[method].floor && timed(order, method))
             fastest = std::min(fastest, t[method]);
     return fastest;
+}
+
+// The fastest of the index's peers timed on that order; 0 if none is.
+double fastest_peer(const double *t, int order)
+{
+    double fastest = 0;
+    for (int method = 0; method < METHODS; ++method)
+        if (methods[method].peer && timed(order, method) && (fastest == 0 || t[method] < fastest))
+            fastest = t[method];
+    return fastest;
+}
+
+bool peers_timed(int order)
+{
+    for (int method = 0; method < METHODS; ++method)
+        if (methods[method].peer && timed(order, method))
+            return true;
+    return false;
 }
 
 // "min(max_le, branchless, gallop)": the loops of the floor on that order.
@@ -544,6 +608,30 @@ void print_table(const std::vector<Row> &rows, int order)
     }
 }
 
+// The index's time over each of its peers' on random values, and over the
+// fastest of them, as its target has it.
+void print_peers(const std::vector<Row> &rows)
+{
+    const bool any = std::any_of(rows.begin(), rows.end(), [](const Row &r) { return r.has(RANDOM); });
+    if (!any || !timed(RANDOM, INDEX) || !peers_timed(RANDOM))
+        return;
+    std::printf("\nthe index over its peers, random values: index / peer\n%10s", "n");
+    for (int method = 0; method < METHODS; ++method)
+        if (methods[method].peer && timed(RANDOM, method))
+            std::printf(" %17s", ("index/" + std::string(methods[method].name)).c_str());
+    std::printf(" %17s\n", "index/best_peer");
+    for (const Row &row : rows) {
+        if (!row.has(RANDOM))
+            continue;
+        const double *t = row.ns[RANDOM];
+        std::printf("%10lld", row.n);
+        for (int method = 0; method < METHODS; ++method)
+            if (methods[method].peer && timed(RANDOM, method))
+                std::printf(" %17.3f", t[INDEX] / t[method]);
+        std::printf(" %17.3f\n", t[INDEX] / fastest_peer(t, RANDOM));
+    }
+}
+
 // A target: max_le_each's time over another's, at most aim at every n of a
 // range in one order.
 struct Target {
@@ -673,7 +761,7 @@ void print_index_build(const std::vector<Row> &rows)
 // build, and its storage as a share of 1.5 bytes per element + 4 KiB.
 void print_index_targets(const std::vector<Row> &rows)
 {
-    enum Kind { TIME, BUILD, STORAGE };
+    enum Kind { TIME, BUILD, STORAGE, PEERS };
     struct IndexTarget {
         const char *what;
         unsigned orders;
@@ -687,6 +775,7 @@ void print_index_targets(const std::vector<Row> &rows)
         {"random, 2^16 to below 2^22: index / each <= 0.55", bit(RANDOM), 1LL << 16,
          (1LL << 22) - 1, 0.55, TIME},
         {"every order, every n: index / each <= 1.0", every_order, 0, all, 1.0, TIME},
+        {"random, >= 2^20: index / best peer <= 0.5", bit(RANDOM), 1LL << 20, all, 0.5, PEERS},
         {"build, every n: ns per element <= 3", every_order, 0, all, 3.0, BUILD},
         {"storage, every n: bytes / (1.5 per element + 4 KiB) <= 1", every_order, 0, all, 1.0,
          STORAGE},
@@ -699,20 +788,24 @@ void print_index_targets(const std::vector<Row> &rows)
         const char *where = "";
         int count = 0;
         for (const Row &row : rows) {
-            if (row.n < t.lo || row.n > t.hi || (row.orders & t.orders) == 0)
+            if (row.n < t.lo || row.n > t.hi || (row.orders & t.orders) == 0 ||
+                (t.kind == PEERS && !peers_timed(RANDOM)))
                 continue;
             ++count;
             const Build &b = builds[row.n];
             for (int order = 0; order < ORDERS; ++order) {
-                if (!row.has(order) || (t.orders & bit(order)) == 0 || (t.kind != TIME && order > 0))
+                if (!row.has(order) || (t.orders & bit(order)) == 0 ||
+                    (t.kind != TIME && t.kind != PEERS && order > 0))
                     continue;
                 const double *ns = row.ns[order];
+                const bool time = t.kind == TIME || t.kind == PEERS;
                 const double r = t.kind == TIME    ? ns[INDEX] / ns[EACH]
+                                 : t.kind == PEERS ? ns[INDEX] / fastest_peer(ns, order)
                                  : t.kind == BUILD ? b.ns_per_element
                                                    : b.bytes_per_element * double(row.n) /
                                                          (1.5 * double(row.n) + 4096);
                 if (r > worst)
-                    worst = r, at = row.n, where = t.kind == TIME ? order_names[order] : "";
+                    worst = r, at = row.n, where = time ? order_names[order] : "";
             }
         }
         char measured[80];
@@ -724,6 +817,11 @@ void print_index_targets(const std::vector<Row> &rows)
         std::printf("%-72s | %-30s | %s\n", t.what, measured,
                     count == 0 ? "-" : worst <= t.aim ? "met" : "missed");
     }
+    std::string peers;
+    for (int method = 0; method < METHODS; ++method)
+        if (methods[method].peer)
+            peers += (peers.empty() ? "" : ", ") + std::string(methods[method].name);
+    std::printf("best peer: the fastest of %s, timed in the same run\n", peers.c_str());
 }
 
 void write_csv(std::FILE *f, const std::vector<Row> &rows)
@@ -875,6 +973,7 @@ int main(int argc, char **argv)
                     largest, asked.empty() ? "" : "; asked for:", asked.c_str());
     for (int order = 0; order < ORDERS; ++order)
         print_table(rows, order);
+    print_peers(rows);
     print_index_build(rows);
     print_index_targets(rows);
     print_targets(rows);

@@ -39,7 +39,10 @@ rivals_words <- c(`min(max_le, branchless)` = "the faster of the `max_le` and br
                   `min(max_le, branchless, gallop)` =
                     "the fastest of the `max_le` loop, the branchless loop and galloping",
                   max_le = "the `max_le` loop", branchless = "the branchless loop",
-                  gallop = "the galloping search", each = "`max_le_each`")
+                  gallop = "the galloping search", each = "`max_le_each`",
+                  `best peer` = paste("the fastest of its peers (a loop of `std::upper_bound`,",
+                                      "`absl::btree_map`, the Eytzinger layout one value and 32",
+                                      "values at a time)"))
 range_words <- function(r) {
   r <- gsub("(2\\^[0-9]+)", "\\1", r)
   if (r == "every n") return("at every n")

@@ -19,14 +19,17 @@ labels <- c(upper_bound = "std::upper_bound loop", branchless = "branchless loop
             index = "index_max_le_each (index built once)",
             each_double = "max_le_each, same values as doubles",
             index_double = "index, same values as doubles",
-            lt_each = "max_lt_each", index_lt = "index_max_lt_each")
+            lt_each = "max_lt_each", index_lt = "index_max_lt_each",
+            btree = "absl::btree_map (built once)", eytzinger = "Eytzinger layout, one at a time",
+            eytzinger32 = "Eytzinger layout, 32 in lockstep")
 cols <- c(upper_bound = "#56B4E9", branchless = "#009E73", max_le = "#D55E00", each = "black",
           index = "#0072B2", each_double = "grey45", index_double = "#0072B2",
-          lt_each = "#CC79A7", index_lt = "#E69F00")
+          lt_each = "#CC79A7", index_lt = "#E69F00", btree = "#8C510A", eytzinger = "#7B3294",
+          eytzinger32 = "#B2182B")
 pchs <- c(upper_bound = 2, branchless = 5, max_le = 1, each = 19, index = 15, each_double = 21,
-          index_double = 22, lt_each = 4, index_lt = 3)
+          index_double = 22, lt_each = 4, index_lt = 3, btree = 0, eytzinger = 8, eytzinger32 = 17)
 ltys <- c(upper_bound = 1, branchless = 1, max_le = 1, each = 1, index = 1, each_double = 2,
-          index_double = 2, lt_each = 3, index_lt = 3)
+          index_double = 2, lt_each = 3, index_lt = 3, btree = 4, eytzinger = 4, eytzinger32 = 4)
 methods <- intersect(names(labels), unique(times$method))
 lwds <- setNames(ifelse(methods %in% c("each", "index"), 2.5, 1.5), methods)
 type_cols <- setNames(rep_len(c("black", "#D55E00", "#0072B2", "#009E73", "#CC79A7", "#E69F00",

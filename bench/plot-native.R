@@ -18,11 +18,15 @@ labels <- c(each = "max_le_each", each_xlen = "max_le_each, R_xlen_t length",
             max_le = "max_le loop", upper_bound = "std::upper_bound loop",
             branchless = "branchless loop", gallop = "galloping from the last answer",
             index = "index_max_le_each (index built once)",
-            one_read = "one random read of x per value")
+            one_read = "one random read of x per value",
+            btree = "absl::btree_map (built once)",
+            eytzinger = "Eytzinger layout, one value at a time",
+            eytzinger32 = "Eytzinger layout, 32 values in lockstep")
 cols <- c(each = "black", each_xlen = "grey55", max_le = "#D55E00", upper_bound = "#56B4E9",
-          branchless = "#009E73", gallop = "#CC79A7", index = "#0072B2", one_read = "grey40")
+          branchless = "#009E73", gallop = "#CC79A7", index = "#0072B2", one_read = "grey40",
+          btree = "#8C510A", eytzinger = "#7B3294", eytzinger32 = "#E69F00")
 pchs <- c(each = 19, each_xlen = 20, max_le = 1, upper_bound = 2, branchless = 5, gallop = 6,
-          index = 15, one_read = 4)
+          index = 15, one_read = 4, btree = 0, eytzinger = 8, eytzinger32 = 17)
 # Methods without a style of their own here: their names, and the colours
 # and symbols not taken yet.
 others <- setdiff(methods, names(labels))
@@ -30,8 +34,10 @@ labels[others] <- others
 cols[others] <- rep_len(c("#E69F00", "#0072B2", "#F0E442", "grey40"), length(others))
 pchs[others] <- rep_len(c(15, 17, 3, 4), length(others))
 lwds <- setNames(ifelse(methods %in% c("each", "index"), 2.5, 1.5), methods)
-# the one random read is no search, but what one costs at least: dashed
-ltys <- setNames(ifelse(methods == "one_read", 2, 1), methods)
+# the one random read is no search, but what one costs at least: dashed;
+# the index's peers, not the package's: dot-dashed
+ltys <- setNames(ifelse(methods == "one_read", 2,
+                        ifelse(methods %in% c("btree", "eytzinger", "eytzinger32"), 4, 1)), methods)
 
 type <- if (isTRUE(capabilities("cairo"))) "cairo" else getOption("bitmapType")
 # Sized for a page about 800 pixels wide: the text stays legible scaled

@@ -16,6 +16,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cxx="$(R CMD config CXX17) $(R CMD config CXX17STD)"
 flags="$(R CMD config CXX17FLAGS) $(R CMD config CXXPICFLAGS) $(sed -n "s/^CXX_VISIBILITY = //p" "$(R RHOME)/etc/Makeconf")"
+bash "$here/../tools/install-deps.sh" libabsl-dev
+absl=$(pkg-config --cflags --libs absl_btree) # the index's peer absl::btree_map
 lengths=${ABLATION_LENGTHS:-64,2^10,2^14+1/3,2^16+1/3,2^20,2^22+1/3}
 core=${ABLATION_CORE:-3}
 
@@ -43,7 +45,7 @@ asked=("$@")
 
 build() { # build DIR NAME
   # shellcheck disable=SC2086 # the flags are words
-  $cxx $flags -I"$1" "$here/many_values_benchmark.cpp" -o "$work/$2"
+  $cxx $flags -I"$1" "$here/many_values_benchmark.cpp" -o "$work/$2" $absl
 }
 run() { # run NAME METHODS ROUND
   taskset -c "$core" "$work/$1" --methods="$2" --lengths="$lengths" --rounds=3 \

@@ -20,8 +20,12 @@ trap 'rm -rf "$out"' EXIT
 started=$(date +%s)
 cxx=${BENCH_CXX:-"$(R CMD config CXX17) $(R CMD config CXX17STD)"}
 flags="$(R CMD config CXX17FLAGS) $(R CMD config CXXPICFLAGS) $(sed -n "s/^CXX_VISIBILITY = //p" "$(R RHOME)/etc/Makeconf")"
+bash "$here/../tools/install-deps.sh" libabsl-dev
+# absl::btree_map, one of the index's peers, and the absl libraries it needs
+absl=$(pkg-config --cflags --libs absl_btree)
 # shellcheck disable=SC2086
-$cxx $flags -I"$here/../inst/include" "$here/key_types_benchmark.cpp" -o "$out/key_types_benchmark"
+$cxx $flags -I"$here/../inst/include" "$here/key_types_benchmark.cpp" -o "$out/key_types_benchmark" \
+  $absl
 about="$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1), $(${cxx%% *} --version | head -n 1), $(date -u +%F)"
 cores=$(taskset -pc $$ 2>/dev/null | sed 's/.*: //')
 echo "$about"

@@ -20,7 +20,7 @@
 # the results as they were.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-bash "$here/../tools/install-deps.sh" libbenchmark-dev
+bash "$here/../tools/install-deps.sh" libbenchmark-dev libabsl-dev
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 started=$(date +%s)
@@ -31,8 +31,11 @@ flags="$(R CMD config CXX17FLAGS) $(R CMD config CXXPICFLAGS) $(sed -n "s/^CXX_V
 # shellcheck disable=SC2086
 $cxx $flags -I"$here/../inst/include" "$here/search_benchmark.cpp" -o "$out/search_benchmark" \
   -lbenchmark -lpthread
+# absl::btree_map, one of the index's peers, and the absl libraries it needs
+absl=$(pkg-config --cflags --libs absl_btree)
 # shellcheck disable=SC2086
-$cxx $flags -I"$here/../inst/include" "$here/many_values_benchmark.cpp" -o "$out/many_values_benchmark"
+$cxx $flags -I"$here/../inst/include" "$here/many_values_benchmark.cpp" -o "$out/many_values_benchmark" \
+  $absl
 echo "flags: $flags"
 # A flag asks for chosen many-values rows, which need no one-search table.
 case " $* " in

@@ -287,6 +287,8 @@ fi
 
 cxx=${BENCH_CXX:-"$(R CMD config CXX17) $(R CMD config CXX17STD)"}
 flags="$(R CMD config CXX17FLAGS) $(R CMD config CXXPICFLAGS) $(sed -n "s/^CXX_VISIBILITY = //p" "$(R RHOME)/etc/Makeconf")"
+bash "$here/../tools/install-deps.sh" libabsl-dev
+absl=$(pkg-config --cflags --libs absl_btree) # the index's peer absl::btree_map, for both programs
 programs=()
 [ "$many_flags" = none ] || programs+=(many)
 [ "$keys_flags" = none ] || programs+=(keys)
@@ -297,7 +299,7 @@ for program in "${programs[@]}"; do
   for build in old new; do
     if [ $build = old ]; then include=$out/old/inst/include; else include=$new_include; fi
     # shellcheck disable=SC2086
-    $cxx $flags -I"$include" "$here/$(source_of "$program")" -o "$out/$program-$build"
+    $cxx $flags -I"$include" "$here/$(source_of "$program")" -o "$out/$program-$build" $absl
   done
 done
 about="$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1), $(${cxx%% *} --version | head -n 1), $(date -u +%F)"
