@@ -18,6 +18,7 @@ needed=(
   r-cran-knitr r-cran-rmarkdown       # the vignette (Get started) and the articles: knitted
   r-cran-bit64                        # suggested: R CMD check --as-cran needs it; the vignette's trap
   r-cran-rcpp                         # the Rcpp article's recipe, run on the site and by its step
+  r-cran-rcppparallel                 # the Rcpp article's threads section, run as the recipe is
   r-cran-pkgdown chromium             # the website: built with pkgdown, checked in a browser
   libabsl-dev                         # the native benchmarks' peer of the index: absl::btree_map
 )

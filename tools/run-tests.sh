@@ -34,6 +34,7 @@ step "GitHub Actions workflows parse and validate" bash "$tools/check-workflow.s
 step "website built offline, checked in Chromium" bash "$tools/check-site.sh"
 step "website built by plain pkgdown::build_site()" bash "$tools/check-site-plain.sh"
 step "website built offline with only pkgdown's packages" bash "$tools/check-site-offline.sh"
+step "lookups from eight threads at once under ThreadSanitizer" bash "$tools/check-threads.sh"
 step "the Rcpp article's recipe, purled and run" bash "$tools/check-rcpp-article.sh"
 
 echo "$passed passed, $failed failed"
