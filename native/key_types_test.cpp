@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -447,6 +451,57 @@ TYPED_TEST(KeyType, GatheredGroupsAnswerAsTheScalarOnes)
             }
         }
     }
+}
+
+#if defined(__linux__) && UINTPTR_MAX > 0xffffffffu
+// 4-byte keys at and past 2^31 elements, whose answer n or last index a
+// gather's 32-bit lanes would wrap: max_le_each takes the scalar groups
+// there. x is zeros but its last element, on pages mapped and not written,
+// so that its 8 GiB take a few pages of memory; values out of order, for
+// the groups.
+template <class T>
+void answers_at_gather_positions(std::size_t n)
+{
+    const std::size_t bytes = n * sizeof(T);
+    void *at = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (at == MAP_FAILED)
+        GTEST_SKIP() << "no 8 GiB of address space to map";
+    T *x = static_cast<T *>(at);
+    x[n - 1] = T(1);
+    std::vector<T> ys;
+    for (std::size_t k = 0; k < 4 * quorvel::detail::gather_group; ++k)
+        ys.push_back(T(int(k % 3) - 1)); // -1, 0, 1, -1, ...: each third descends
+    std::vector<std::size_t> got(ys.size());
+    quorvel::max_le_each(x, n, ys.data(), ys.size(), got.data());
+    for (std::size_t k = 0; k < ys.size(); ++k)
+        EXPECT_EQ(got[k], quorvel::max_le(x, n, ys[k]))
+            << sizeof(T) << "-byte keys, n = " << n << ", y = " << +ys[k];
+    munmap(at, bytes);
+}
+
+TEST(GatheredGroups, FourByteKeysAround2To31ElementsAnswerRight)
+{
+    for (const std::size_t n : {std::size_t{1} << 31, (std::size_t{1} << 31) + 2}) {
+        answers_at_gather_positions<float>(n);
+        answers_at_gather_positions<std::int32_t>(n);
+    }
+}
+#endif
+#endif
+
+#if QUORVEL_AVX512_AT_RUN_TIME
+// The CPU check against the compiler's own, which reads XCR0 for the ZMM
+// state too: a check that failed on this CPU would leave the AVX-512 tier
+// untaken with the same answers, and one that passed wrongly faults only
+// on a CPU without it (valgrind's fails at XCR0, before the rest).
+TEST(RunTimeTiers, AVX512IsTakenWhereTheCompilerFindsIt)
+{
+    __builtin_cpu_init();
+    const bool found = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                       __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+                       __builtin_cpu_supports("popcnt");
+    EXPECT_EQ(quorvel::detail::has_avx512(), found);
 }
 #endif
 
