@@ -23,7 +23,9 @@ core=${ABLATION_CORE:-3}
 
 # name@methods@file under quorvel/@the text replaced@by what@what it is
 pieces=(
-  "path@each@detail/each.h@if (resting == 0 && mostly_ascends@if (false && mostly_ascends@max_le_each's path for ascending blocks"
+  "path@each@detail/each.h@if (resting == 0 && (following ||@if (false && (following ||@max_le_each's path for ascending blocks"
+  "follow@each@detail/each.h@(following || mostly_ascends@(mostly_ascends@the block after a path block that cost little to the path unscanned"
+  "climb@each@detail/path.h@if (y >= lo && climb_over(y)) {@if (false) {@the window moved on one level up with no read"
   "rest@each@detail/tuning.h@path_rest_blocks = 64@path_rest_blocks = 0@groups for the blocks after a costly path block"
   "fetch@each@detail/path.h@if (w < 4 || d < path_fetch_from)@if (true)@the path's fetch of the lines ahead"
   "alone@each@detail/path.h@if (next < y || (y < lo && next >= lo)) {@if (false) {@values out of place on the path searched alone"

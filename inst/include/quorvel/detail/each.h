@@ -17,14 +17,21 @@ QUORVEL_BEGIN
 namespace detail {
 
 // Whether at most one in path_descents of ys[from..to-1] descends from
-// the value before.
+// the value before. Counted a stretch at a time, so that values out of
+// order, half of which descend, end the count about half way.
 template <class T>
 inline bool mostly_ascends(const T *ys, std::size_t from, std::size_t to)
 {
+    const std::size_t allowed = (to - from) / path_descents;
     std::size_t descents = 0;
-    for (std::size_t k = from + 1; k < to; ++k)
-        descents += !(ys[k] >= ys[k - 1]);
-    return descents <= (to - from) / path_descents;
+    for (std::size_t k = from + 1; k < to;) {
+        const std::size_t stretch = to - k < descents_stretch ? to : k + descents_stretch;
+        for (; k < stretch; ++k)
+            descents += !(ys[k] >= ys[k - 1]);
+        if (descents > allowed)
+            return false;
+    }
+    return true;
 }
 
 // A block's groups: by gathers (gathers.h) where Gathered is true, else
@@ -48,7 +55,11 @@ inline void block_groups(std::true_type, const T *p, Index d, T first, const T *
 // A block that mostly ascends follows the path; any other goes to the
 // groups, and so do the next path_rest_blocks after a block whose walks on
 // the path cost more than 1 / path_rest_cost of a search each (ascending
-// values far apart, or often leaving the window).
+// values far apart, often leaving the window, or out of order). The block
+// after one that the path took at less cost follows it unscanned: the
+// path's count of what its values cost sends a block out of order to the
+// groups as surely, and the scan, a read and a compare a value, was a third
+// of the time of sorted values close together (tuning.h).
 template <class Q, std::size_t G, class Gathered, class T, class Elements, class Index, class Out>
 inline void each_in_blocks(Elements p, Index d, const T *ys, std::size_t m, Out *out)
 {
@@ -63,10 +74,13 @@ inline void each_in_blocks(Elements p, Index d, const T *ys, std::size_t m, Out 
             nan_free = !is_nan(p[k]);
     }
     std::size_t resting = 0;
+    bool following = false; // the path took the block before, at less cost
     for (std::size_t k = 0; k < m; k += block_size) {
         const std::size_t end = m - k < block_size ? m : k + block_size;
-        if (resting == 0 && mostly_ascends(ys, k, end)) {
-            if (path.take(ys, k, end, out) * path_rest_cost > (end - k) * std::size_t(path.levels))
+        if (resting == 0 && (following || mostly_ascends(ys, k, end))) {
+            following = path.take(ys, k, end, out) * path_rest_cost <=
+                        (end - k) * std::size_t(path.levels);
+            if (!following)
                 resting = path_rest_blocks;
             continue;
         }

@@ -114,6 +114,23 @@ struct Path {
         y0 = y;
     }
 
+    // For y >= y0 past the window, which below[w] does not stop: where
+    // below[w + 1] does, the two differ, so y0's step into level w (from
+    // at[w + 1], by bit(w + 1)) missed the probe below[w], the only one that
+    // counts for y among those missed. y's search then holds at[w + 1]
+    // there, as y0's did, and climbs onto that probe: the window of level w
+    // becomes its index, bounded by below[w + 1], with no read. Sorted
+    // values close together leave the window so half the time (tuning.h).
+    bool climb_over(T y)
+    {
+        if (w >= levels || !Q::stops(below[w + 1], y))
+            return false;
+        at[w] = Index(at[w + 1] | bit(w + 1));
+        below[w] = below[w + 1];
+        y0 = y;
+        return true;
+    }
+
     // The answers for ys[from..to-1]; returns what those that left the
     // window cost, in levels walked above it, each counted miss_cost levels
     // more for the branch it missed.
@@ -162,6 +179,13 @@ struct Path {
             if (next < y || (y < lo && next >= lo)) {
                 out[k] = static_cast<Out>(climb<Q>(x, last, top_bit(last), y) + 1);
                 walked += static_cast<std::size_t>(levels) + miss_cost();
+                continue;
+            }
+            // The window one step on, if y climbs where y0 missed.
+            if (y >= lo && climb_over(y)) {
+                walked += 1 + miss_cost();
+                fetch_ahead();
+                out[k] = static_cast<Out>(walk<Q>(x, last, b, at[w], y) + 1);
                 continue;
             }
             // A level above the window that y keeps, or the top: most often

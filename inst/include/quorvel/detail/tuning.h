@@ -67,7 +67,35 @@ constexpr int line_bytes = 64;
 constexpr int prefetch_from = 1 << 17;
 
 // max_le_each's groups: searches in lockstep, more of them once x leaves L2
-// (ablation "narrow" and "wide").
+// (ablation "narrow" and "wide"). Each CPU's figures, time with the other
+// sizes over time with these:
+// - Zen 3 class EPYC (above, 2026-12-25; bench/README.md's ablation): 16
+//   beyond 2^16 too: random values 1.03 at n = 2^20, 1.08 at 2^22 + 2^22/3,
+//   0.98 at 2^16 + 2^16/3; 32 up to 2^16 too: 1.19 at n = 64 (blocks of
+//   64: 1.21).
+// - Zen 5 EPYC (2027-01-04): 64 in place of 16 and 32, the groups alone:
+//   0.79-1.05 over n = 2^10, 2^16, 2^20, 2^22 + 2^22/3 and 2^26, doubles
+//   and int32 (which length gave which was not recorded).
+// - AMD EPYC with AVX-512, 15 cores (2027-01-04, GCC 12.2 with R's flags,
+//   best of 2 or 3 runs alternating the builds, core 13), each over random
+//   doubles: 64 and 64: 1.19 at n = 64, 1.23 at 2^10, 1.12 at 2^13, 1.04
+//   at 2^14 + 2^14/3, 0.98 at 2^16, 1.05 at 2^18, 1.07 at 2^20, 0.98 at
+//   2^22 + 2^22/3, 1.01 at 2^24, blocks of 64 1.20 at 2^10 and 1.12 at
+//   2^20; int32 1.16 at 2^10, 1.05 at 2^16, 0.99 at 2^20, 0.86 at 2^22 +
+//   2^22/3 (and 1.12 for 16 and 64 in a second run there: the row is
+//   noisy); 16 and 64 (64 beyond 2^16): doubles 0.96-1.03 from 2^16 to
+//   2^26, blocks of 64 1.10 at 2^20, int32 1.03-1.06 at 2^16 + 2^16/3 to
+//   2^20; 32 and 64: 1.17 at 64, 1.16 at 2^10, 1.07 at 2^13, 0.96-1.03
+//   beyond.
+// So 64 everywhere would lose up to 1.23 here at short lengths (on Zen 3,
+// 32 already lost 1.19 there), and 16 and 32 lose up to 1 / 0.79 = 1.27 on
+// Zen 5, at a length not recorded: about the same worst loss, within what
+// one row varies from run to run, so the sizes stay. A rule by length (64
+// beyond 2^16, which loses up to 1.10-1.12 here) needs the Zen 5 figures
+// per length, to know whether its gains lie there. Since 0.11.0 both
+// machines with AVX-512 take the gathers (gather_group below) in place of
+// these groups, which serve CPUs without it, like the Zen 3 one, whose
+// figures favour 16 and 32.
 constexpr std::size_t group_size = 16;
 constexpr std::size_t wide_group_size = 32;
 constexpr int wide_group_from = 1 << 16; // last index
@@ -112,6 +140,27 @@ constexpr std::size_t gather_group = 64;
 // 1 / path_rest_cost of a search's levels (set with path_descents in 0.4.0,
 // whose sweeps' figures were not kept; bench/run-ablation.sh's "rest" and
 // "alone" switch the pieces that they tune off).
+//
+// The scan of a block for descents ends once they pass the share allowed,
+// at the end of a stretch of descents_stretch values. This machine (AMD
+// EPYC with AVX-512, 15 cores; GCC 12.2, R's flags, 2027-01-04, best of 2
+// runs alternating the builds, core 12), random values, time with stretches
+// of 16 over time with one stretch of the whole block: 0.97 at n = 8, 0.96
+// at 12, 0.94 at 16, 24 and 32, 0.97 at 48, 0.96 at 64 and 2^10, 0.95 at
+// 2^16; blocks of 64 0.99-1.01, nearly sorted 1.00; stretches of 8 and 32
+// took 0.97-1.02 of the time with 16.
+//
+// A block that follows one which the path took at less than that cost goes
+// to the path unscanned (each.h). This machine, as above, time with it over
+// time with every block scanned (0.10.0): sorted values 0.68 at n = 2^10,
+// 0.64 at 2^13, 0.68 at 2^14, 0.81 at 2^16, 0.83 at 2^17; nearly sorted
+// 0.88 at 2^10 and 2^16, 0.95 at 2^20; blocks of 64 1.00-1.01 at 2^10 and
+// 2^16, random 0.99 at 2^16. The path's window moved one level on with no
+// read (path.h's climb_over), time with it over time without: sorted
+// values 0.80 at 2^10, 0.86 at 2^14, 0.90 at 2^14 + 2^14/3 and 2^15, 0.97
+// at 2^16, 0.97-1.03 at 2^16 + 2^16/3 to 2^20; nearly sorted 0.98 at 2^14,
+// 0.94 at 2^20 (bench/run-ablation.sh, "follow" and "climb").
+constexpr std::size_t descents_stretch = 16;
 constexpr std::size_t block_size = 256;
 constexpr std::size_t path_rest_blocks = 64;
 constexpr std::size_t path_descents = 4;
@@ -124,6 +173,12 @@ constexpr std::size_t path_rest_cost = 3;
 // four were set by sweeps in 0.4.0 whose figures were not kept; the pieces
 // that they tune are in the ablation ("fetch", "alone", "probe"). The
 // fetches are made for windows of path_fetch_levels levels or more.
+// path_rewalk on this machine (AMD EPYC with AVX-512, 15 cores, 2027-01-04,
+// best of 2 runs alternating the builds, before climb_over), sorted values,
+// time with 1 / with 3 over time with 2: 1.02 / 1.04 at n = 2^10, 1.04 /
+// 1.06 at 2^14, 1.10 / 1.03 at 2^15, 1.02 / 1.04 at 2^16, 1.03 / 0.99 at
+// 2^17, 1.04 / 0.99 at 2^18, 1.03 / 1.01 at 2^20; nearly sorted 1.00 /
+// 0.99 at 2^16.
 constexpr int path_rewalk = 2;
 constexpr std::size_t path_miss = 3;
 constexpr std::size_t path_miss_cached = 8;
@@ -139,6 +194,13 @@ constexpr int path_fetch_from = 1 << 13;
 // up to 4 at 0, and more slowly above 0, where a longer walk inside the
 // window costs more than leaving it; the figures are those that timed best
 // in 0.4.0's sweeps, whose figures were not kept (ablation "window").
+// This machine (AMD EPYC with AVX-512, 15 cores, 2027-01-04, best of 2
+// runs alternating the builds), sorted values, time with one level more
+// from spread -3 to 0 over time with these: 1.12 at n = 2^16 + 2^16/3,
+// 0.98 at 2^17, 1.10 at 3 * 2^17, 1.02 at 2^18, 1.09 at 2^19, 1.12 at 2^20;
+// with one level fewer from -2 to 0: 1.11, 1.26, 1.22 and 1.10 at 3 *
+// 2^17 to 2^20; with 0 levels at -4 (and -3): 1.28 at 2^16 (1.35 at 2^16 +
+// 2^16/3, 1.49 at 2^17).
 constexpr int path_window(int spread)
 {
     return spread <= -5  ? 0
