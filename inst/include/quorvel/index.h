@@ -73,10 +73,11 @@
 // children (9 children for 8-byte keys, 17 for 4-byte ones), so that the
 // number of keys that count for a value is the child to descend to.
 // Nothing but keys is stored: a node's place follows from its level and
-// its number, as a heap's does. Values are looked up in groups of 64
-// that descend one level at a time, each fetching its next node (or both
-// cache lines of its block of x) ahead, so that their misses overlap; with
-// no branch on the data: a value at or past x[n - 1] (past it, for max_lt)
+// its number, as a heap's does. Values are looked up in groups of 256:
+// 16 at a time walk the levels that the caches hold from the root, then
+// the group descends the larger levels one at a time, each value fetching
+// its next node (or the cache line of its block of x) ahead, so that their
+// misses overlap; with no branch on the data: a value at or past x[n - 1] (past it, for max_lt)
 // descends to the last child, where every child is clamped, a NaN to the
 // first, and both are answered n at the end. A node is searched with SSE2
 // on x86-64 (every compiler there has it: GCC and clang say __SSE2__, MSVC

@@ -130,7 +130,9 @@ namespace index {
 // past and a value at or past the last key stops at the last child: without
 // the clamp (and with 0.9.0's capped values) the index took 0.91-0.99 of
 // its time on random values at 2^16 to 2^20.
-constexpr std::size_t group = 64;
+constexpr std::size_t group = 256;
+constexpr std::size_t walk_lanes = 16;
+constexpr std::uint64_t prefetch_above_bytes = std::uint64_t(768) << 10;
 // The storage of shorter vectors is never used.
 constexpr std::int64_t from_length = 64;
 // Shorter vectors go to max_le_each. Random values, the tree's time / each's
