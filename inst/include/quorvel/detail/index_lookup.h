@@ -249,7 +249,7 @@ template <class Q, class T, class Tree, class Elements, class Index, int keys, c
 inline void lookup_each(const Tree &tree, const Shape<Index, keys> &shape, Elements x, Index n,
                         const T *ys, std::size_t m, Out *out)
 {
-    if (n < tree_from || !(x[0] < x[n - 1]) || close_ascending<Q>(x, n, ys, m))
+    if (n < tree_from<T>() || !(x[0] < x[n - 1]) || close_ascending<Q>(x, n, ys, m))
         each_not_greater<Q>(x, n, ys, m, out);
     else if (sizeof(Index) <= 4 || fits_32_bits(shape))
         descend_all<Q, std::uint32_t>(tree, shape, x, n, ys, m, out);

@@ -135,15 +135,19 @@ constexpr std::size_t walk_lanes = 16;
 constexpr std::uint64_t prefetch_above_bytes = std::uint64_t(768) << 10;
 // The storage of shorter vectors is never used.
 constexpr std::int64_t from_length = 64;
-// Shorter vectors go to max_le_each. Random values, the tree's time / each's
-// time: 12.9 / 9.7 ns at n = 2^12, 15.5 / 11.5 at 2^13, 15.6 / 15.0 at 2^14,
-// 15.5 / 17.1 at 2^14 + 2^14/3, 16.0 / 17.9 at 2^15. The harness sets 64
-// (config.h's test knob), so that its short vectors exercise the tree.
+// Shorter vectors, by the bytes of x, go to max_le_each (FIGURES_TREE_FROM).
+// The harness sets 64 elements (config.h's test knob), so that its short
+// vectors exercise the tree.
+constexpr std::int64_t tree_from_bytes = std::int64_t(1) << 16;
+template <class T>
+constexpr std::int64_t tree_from()
+{
 #if defined(QUORVEL_TEST_TREE_FROM)
-constexpr std::int64_t tree_from = QUORVEL_TEST_TREE_FROM;
+    return QUORVEL_TEST_TREE_FROM;
 #else
-constexpr std::int64_t tree_from = 20000;
+    return tree_from_bytes / std::int64_t(sizeof(T));
 #endif
+}
 // The column's sample: pairs of neighbouring values; a column goes to
 // max_le_each when sorted_share (15/16) of them ascend with at most
 // close_per_value elements of x between them, or nearly_share (3/4) on a
