@@ -51,9 +51,9 @@
 //     Whether the lookups over keys of type T may use the tree: the bytes
 //     hold an index built over n keys of type T on a machine of this byte
 //     order, bytes is at least index_bytes<T>(n), and n >= 64. The lookups
-//     use it from 20,000 elements on, for columns that do not ascend
-//     closely (see the layout below); shorter vectors go to max_le_each,
-//     which is as fast there. An index built over another key type (int32
+//     use it from 64 KiB of x on (8192 elements of 8 bytes, 16384 of 4),
+//     for columns that do not ascend closely (see the layout below);
+//     shorter vectors go to max_le_each, which is as fast there. An index built over another key type (int32
 //     storage looked up as uint32, say), or on x86-64 or ARM and read on
 //     s390x (saveRDS() and readRDS(), say), is refused, and its lookups are
 //     still right. Indexes of doubles built by 0.8.0 are read as they are.
@@ -90,7 +90,7 @@
 // wider tier is built, since AVX2 gained nothing on the machine measured
 // (quorvel/detail/tuning.h). Keys are read and written with std::memcpy, so
 // that storage of any type at any address is read as bytes. Vectors
-// shorter than 20,000 elements, where max_le_each was as fast, and a column
+// shorter than 64 KiB, where max_le_each was as fast, and a column
 // whose values mostly ascend close together (decided once, from 64 pairs of
 // neighbours spread over it), which max_le_each's ascending path serves at
 // a probe or two each, go to max_le_each.
