@@ -37,7 +37,7 @@ pieces=(
   "igroup64@index@detail/tuning.h@group = 256;@group = 64;@groups of 256 values in the tree, not 64"
   "igroup512@index@detail/tuning.h@group = 256;@group = 512;@groups of 256 values in the tree, not 512"
   "walk@index@detail/tuning.h@walk_lanes = 16;@walk_lanes = 1;@the walk of the cached levels 16 values at a time, not one"
-  "passes@index@detail/tuning.h@std::uint64_t(768) << 10;@std::uint64_t(0);@the walk of the cached levels (a pass for each level below the root)"
+  "passes@index@detail/tuning.h@std::uint64_t(896) << 10;@std::uint64_t(0);@the walk of the cached levels (a pass for each level below the root)"
   "sample@index@detail/index_lookup.h@close_ascending<Q>(x, n, ys, m))@false)@the column's sample (ascending columns to max_le_each)"
   "short@index@detail/tuning.h@tree_from_bytes = std::int64_t(1) << 16;@tree_from_bytes = 64;@max_le_each below 64 KiB of x"
 )

@@ -159,8 +159,12 @@ constexpr std::size_t walk_lanes = 16;
 // 7.1 / 6.0 / 6.0 at 2^16 + 2^16/3, 8.7-8.8 / 8.6-8.8 / 8.8-9.0 / 9.1 at
 // 2^20 (the first inner level, 932 KiB, walked at 1024), 13.3 / 13.0 / 12.2
 // / - at 2^22 + 2^22/3, 15.8-15.9 / 15.9-16.4 / 15.4-15.6 / 15.3 at 2^24,
-// 20.8 / 21.9 / 21.3 / - at 2^26 (two sweeps).
-constexpr std::uint64_t prefetch_above_bytes = std::uint64_t(768) << 10;
+// 20.8 / 21.9 / 21.3 / - at 2^26 (two sweeps). Then 768 / 896 / 1024 KiB:
+// 6.0 / 6.1 / 6.0 at 2^16 + 2^16/3, 7.1 / 6.2 / 6.1 at 3 * 2^15 (x's 768
+// KiB walked from 896 on), 7.2 / 6.2 / 6.2 at 100,000, 7.2 / 7.2 / 7.3 at
+// 2^17, 7.4 / 7.3 / 7.2 at 2^17 + 2^17/3, 9.0 / 9.0 / 9.6 at 2^20, 9.3 /
+// 9.3 / 9.4 at 3 * 2^19: past 896 KiB, a level leaves the 1 MiB of L2.
+constexpr std::uint64_t prefetch_above_bytes = std::uint64_t(896) << 10;
 // The storage of shorter vectors is never used.
 constexpr std::int64_t from_length = 64;
 // Shorter vectors, by the bytes of x, go to max_le_each. The tree used from
