@@ -21,7 +21,7 @@ namespace index {
 // search: straight from x's line when x is a plain pointer, else read as
 // the tree reads x (a class of the caller's own, as for last_not_greater).
 template <class Q, class Tier, class T, class Elements, class Index>
-inline int count_block(Elements x, Index s, T y)
+QUORVEL_HINT int count_block(Elements x, Index s, T y)
 {
     T block[keys_of<T>()];
     for (int i = 0; i < keys_of<T>(); ++i)
@@ -30,7 +30,7 @@ inline int count_block(Elements x, Index s, T y)
 }
 
 template <class Q, class Tier, class T, class Index>
-inline int count_block(const T *x, Index s, T y)
+QUORVEL_HINT int count_block(const T *x, Index s, T y)
 {
     return Tier::template count<Q>(x + s, y);
 }
@@ -43,7 +43,7 @@ struct Nodes {
     using tier = Tier;
     const unsigned char *at;
     template <class Q, class T>
-    int count(std::int64_t j, T y) const
+    QUORVEL_HINT int count(std::int64_t j, T y) const
     {
         return Tier::template count<Q>(at + j * std::int64_t(line), y);
     }
