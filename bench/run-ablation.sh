@@ -36,12 +36,14 @@ pieces=(
   "narrow@each@detail/tuning.h@wide_group_from = 1 << 16@wide_group_from = 1 << 30@groups of 32, not 16, beyond 2^16 elements"
   "wide@each@detail/tuning.h@wide_group_from = 1 << 16@wide_group_from = 0@groups of 16, not 32, up to 2^16 elements"
   "hint@max_le@detail/walk.h@return d >= prefetch_from ?@return false ?@max_le's fetch of the probe after next"
-  "nodes@index@detail/index_lookup.h@tree.prefetch(next + j[s]);@(void)next;@the index's fetch of the next node"
-  "blocks@index@detail/index_lookup.h@prefetch_block(x, block_start(shape, n, j[s]));@(void)x;@the index's fetch of x's block"
-  "igroup32@index@detail/tuning.h@group = 64;@group = 32;@groups of 64 values in the tree, not 32"
-  "igroup128@index@detail/tuning.h@group = 64;@group = 128;@groups of 64 values in the tree, not 128"
-  "sample@index@detail/index_lookup.h@close_ascending(x, n, ys, m)) {@false) {@the column's sample (ascending columns to max_le_each)"
-  "short@index@detail/tuning.h@constexpr std::int64_t tree_from = 20000;@constexpr std::int64_t tree_from = 64;@max_le_each below 20,000 elements"
+  "nodes@index@detail/index_lookup.h@tree.prefetch(next + std::int64_t(j[s]));@(void)next;@the index's fetch of the next node"
+  "blocks@index@detail/index_lookup.h@prefetch(x, block_start<keys>(shape.shift, n, j[s]));@(void)x;@the index's fetch of x's block"
+  "igroup64@index@detail/tuning.h@group = 256;@group = 64;@groups of 256 values in the tree, not 64"
+  "igroup512@index@detail/tuning.h@group = 256;@group = 512;@groups of 256 values in the tree, not 512"
+  "walk@index@detail/tuning.h@walk_lanes = 16;@walk_lanes = 1;@the walk of the cached levels 16 values at a time, not one"
+  "passes@index@detail/tuning.h@std::uint64_t(896) << 10;@std::uint64_t(0);@the walk of the cached levels (a pass for each level below the root)"
+  "sample@index@detail/index_lookup.h@close_ascending<Q>(x, n, ys, m))@false)@the column's sample (ascending columns to max_le_each)"
+  "short@index@detail/tuning.h@tree_from_bytes = std::int64_t(1) << 16;@tree_from_bytes = 64;@max_le_each below 64 KiB of x"
 )
 asked=("$@")
 

@@ -233,7 +233,8 @@
       of \code{n} keys of type \code{T} (the storage records the type, so
       that an index built over one type is refused as another), built on a
       machine of this byte order, and \eqn{n \ge 64}{n >= 64}. It uses
-      it from 20,000 elements on, for columns that do not ascend closely;
+      it from 64 KiB of \code{x} on (8192 elements of 8 bytes, 16384 of
+      4), for columns that do not ascend closely;
       shorter vectors go to \code{max_le_each}, which is as fast there.
       An index saved with \code{saveRDS()} on x86-64 and read on s390x is
       refused, and the lookups still answer right, without it.}
@@ -269,9 +270,10 @@
 
   How it runs: the index is a static B+ tree whose leaves are
   \code{x}'s own blocks of one cache line, 8 elements of 8 bytes or 16
-  of 4, and whose inner nodes hold as many keys, one cache line each. Values descend it in groups of 64, one level at a
-  time, each fetching its next node ahead, so that their reads of memory
-  overlap, with no branch on the data; a node is searched with SSE2 on
+  of 4, and whose inner nodes hold as many keys, one cache line each. Values descend it in groups of 256: 16 at a time
+  walk the levels that the caches hold from the root, then the group takes
+  the larger levels one at a time, each value fetching its next node
+  ahead, so that their reads of memory overlap, with no branch on the data; a node is searched with SSE2 on
   x86-64 (every compiler there has it), NEON on 64-bit ARM and plain C++
   elsewhere (or where \code{QUORVEL_INDEX_PLAIN} is defined), with the
   same answers. 64-bit integer keys, which SSE2 compares only in 32-bit
@@ -281,7 +283,7 @@
   \code{QUORVEL_NO_DISPATCH} to keep to the build's own instructions.
   On CPUs with AVX-512 a node is one compare of its whole line, chosen
   the same way as \code{max_le_each}'s gathers.
-  Vectors shorter than 20,000 elements, and columns whose
+  Vectors shorter than 64 KiB, and columns whose
   values mostly ascend close together (decided once, from a sample of 64
   pairs of neighbours), go to \code{max_le_each}, which serves those as
   fast or faster.

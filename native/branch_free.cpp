@@ -29,10 +29,10 @@ quorvel::detail::search_group<Le, 32, true, double, const double *, std::int64_t
     const double *, std::int64_t, double, const double *, double *);
 template bool quorvel::detail::search_group<Lt, 16, false, float, const float *, int, int>(
     const float *, int, float, const float *, int *);
-template void quorvel::detail::index::descend<Le, double, Tree, const double *, int, 8, int>(
+template void quorvel::detail::index::descend<Le, std::uint32_t, double, Tree, const double *, int, 8, int>(
     const Tree &, const Shape32<8> &, const double *, int, double, const double *,
     std::size_t, int *);
-template void quorvel::detail::index::descend<Lt, float, Tree, const float *, int, 16, int>(
+template void quorvel::detail::index::descend<Lt, std::uint32_t, float, Tree, const float *, int, 16, int>(
     const Tree &, const Shape32<16> &, const float *, int, float, const float *,
     std::size_t, int *);
 template std::int64_t

@@ -426,14 +426,17 @@ void lengths_over_computed_elements(const std::vector<int64_t> &lengths)
 }
 
 // The longest int lengths (where 9^levels passes INT_MAX), and lengths past
-// 2^31 and 2^32 with a 64-bit index. The storage they would take (about n
-// bytes) is only computed, and is under 1.5 bytes per element plus 4 KiB.
+// 2^31 and 2^32 with a 64-bit index, on both sides of the most blocks
+// (2^32 - 9) whose positions the descent holds in 32 bits. The storage they
+// would take (about n bytes) is only computed, and is under 1.5 bytes per
+// element plus 4 KiB.
 TEST(IndexLengths, IntAnd64BitLengthsOverComputedElements)
 {
     lengths_over_computed_elements<int>({2147483647, 2147483646, 1 << 30, (1 << 30) + 1,
                                          43046721 * 8, 43046721 * 8 + 1});
     const int64_t two32 = int64_t{1} << 32;
     lengths_over_computed_elements<int64_t>({two32 - 1, two32, two32 + 3, (int64_t{1} << 33) + 5,
+                                             8 * (two32 - 9), 8 * (two32 - 8),
                                              (int64_t{1} << 40) + 7});
     // index_bytes saturates where a std::size_t cannot hold the size (a
     // 32-bit target)

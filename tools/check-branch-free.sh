@@ -9,7 +9,10 @@
 # nor an ordered jump (not je, jne) those of an integer compare with an
 # element in memory, before a conditional move or a set has taken them, or
 # another instruction has set them again; a jump on parity alone (jp, jnp:
-# the test for a NaN, which numbers never take) is allowed. clang made
+# the test for a NaN, which numbers never take) is allowed. A compare with
+# a register's spill slot (clang marks its reload "Folded Reload") is a
+# compare of registers, as the loops' bounds of the index's descent are
+# under clang, and is not taken for one with an element. clang made
 # max_le's select a jump until the header took SSE2's compare there (and,
 # for integer keys, a mask that clang cannot read as a compare), and GCC
 # made the groups' answer for values below x[0] one until it took a mask.
@@ -29,7 +32,7 @@ for compiler in g++ clang++-14 clang++-16 clang++-19; do
       in_f && /\.cfi_endproc|^\.Lfunc_end/ { in_f = 0; flags = 0; next }
       !in_f { next }
       $1 ~ /^v?u?comis[sd]$/ { flags = 1; ordered = 0; next }
-      $1 ~ /^cmp[bwlq]?$/ && $2 ~ /\(/ { flags = 1; ordered = 1; next }
+      $1 ~ /^cmp[bwlq]?$/ && $2 ~ /\(/ && $0 !~ /Folded Reload/ { flags = 1; ordered = 1; next }
       $1 ~ /^(v?cmov|set)/ { flags = 0; next }
       $1 ~ /^j(n?p|pe|po)$/ { next }
       $1 ~ /^j/ && $1 != "jmp" && !(ordered && $1 ~ /^j(e|ne|z|nz)$/) {

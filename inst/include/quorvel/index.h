@@ -51,9 +51,9 @@
 //     Whether the lookups over keys of type T may use the tree: the bytes
 //     hold an index built over n keys of type T on a machine of this byte
 //     order, bytes is at least index_bytes<T>(n), and n >= 64. The lookups
-//     use it from 20,000 elements on, for columns that do not ascend
-//     closely (see the layout below); shorter vectors go to max_le_each,
-//     which is as fast there. An index built over another key type (int32
+//     use it from 64 KiB of x on (8192 elements of 8 bytes, 16384 of 4),
+//     for columns that do not ascend closely (see the layout below);
+//     shorter vectors go to max_le_each, which is as fast there. An index built over another key type (int32
 //     storage looked up as uint32, say), or on x86-64 or ARM and read on
 //     s390x (saveRDS() and readRDS(), say), is refused, and its lookups are
 //     still right. Indexes of doubles built by 0.8.0 are read as they are.
@@ -73,10 +73,11 @@
 // children (9 children for 8-byte keys, 17 for 4-byte ones), so that the
 // number of keys that count for a value is the child to descend to.
 // Nothing but keys is stored: a node's place follows from its level and
-// its number, as a heap's does. Values are looked up in groups of 64
-// that descend one level at a time, each fetching its next node (or both
-// cache lines of its block of x) ahead, so that their misses overlap; with
-// no branch on the data: a value at or past x[n - 1] (past it, for max_lt)
+// its number, as a heap's does. Values are looked up in groups of 256:
+// 16 at a time walk the levels that the caches hold from the root, then
+// the group descends the larger levels one at a time, each value fetching
+// its next node (or the cache line of its block of x) ahead, so that their
+// misses overlap; with no branch on the data: a value at or past x[n - 1] (past it, for max_lt)
 // descends to the last child, where every child is clamped, a NaN to the
 // first, and both are answered n at the end. A node is searched with SSE2
 // on x86-64 (every compiler there has it: GCC and clang say __SSE2__, MSVC
@@ -91,7 +92,7 @@
 // max_le_each's gathers are (see last_not_greater.h); AVX2 gained nothing
 // on the machines measured (quorvel/detail/tuning.h). Keys are read and written with std::memcpy, so
 // that storage of any type at any address is read as bytes. Vectors
-// shorter than 20,000 elements, where max_le_each was as fast, and a column
+// shorter than 64 KiB, where max_le_each was as fast, and a column
 // whose values mostly ascend close together (decided once, from 64 pairs of
 // neighbours spread over it), which max_le_each's ascending path serves at
 // a probe or two each, go to max_le_each.

@@ -16,7 +16,7 @@
 // QUORVEL_NO_DISPATCH (no code for a CPU other than the build's, chosen at
 // run time). The test knob, for the harness only: QUORVEL_TEST_TREE_FROM,
 // the length from which the index's lookups use the tree (tuning.h's
-// tree_from otherwise), so that the harness's short vectors exercise it.
+// tree_from<T>() otherwise), so that the harness's short vectors exercise it.
 
 // GCC and clang: hints, inlining and the builtins that the headers use
 // only through these macros.

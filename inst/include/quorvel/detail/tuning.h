@@ -211,28 +211,75 @@ constexpr int path_window(int spread)
 }
 
 namespace index {
-// Values that descend the tree together. Random values, the time with 64
-// over the time with 128: 0.95 at n = 2^16, 0.93 at 2^16 + 2^16/3, 0.94 at
-// 2^17 + 2^17/3, 0.95 at 2^18 + 2^18/3, 0.96 at 2^20, 0.93 at 2^21 + 2^21/3
-// and 2^22 + 2^22/3 (best of 2 runs); 512 took 0.97-1.08 of 128's. The
-// fetch of the next node, made only from 2^21 elements on, gained nothing
-// clear (0.96-1.04 of the time with it at every n).
+// The descent (index_lookup.h), set on another machine: AMD EPYC with
+// AVX-512, 15 cores (Zen 5: family 26; 48 KiB of L1d and 1 MiB of L2 a
+// core), GCC 12.2 -O2 -fpic, 2027-01-04, random values, m = 2^20, ns a
+// value, the best of 2 runs one build after the other on one core unless
+// said. A throwaway prototype on a Zen 5 EPYC had found for the same lean
+// loop 0.72 of 0.9.0's time at n = 2^24 and 0.79 at 2^26 for doubles, 0.74
+// and 0.77 for int32, and in the caches 5.3-5.9 ns a value against 0.9.0's
+// 13.6-14.9; bench/results/index-lean.txt has this machine's runs.
+//
+// Values that descend the tree together, group of them. 0.10.0's loop
+// (groups of 64, every level a pass) took 9.2 at n = 2^16, 11.5 at 2^20,
+// 19.5 at 2^24. With the walk below and its fetch rule, groups of 64 / 128
+// / 256 / 512: 5.8 / 5.8 / 6.0 / 5.8 at 2^16, 9.3 / 8.8 / 9.1 / 9.1 at
+// 2^20, 15.0 / 12.3 / 11.9 / 13.1 at 2^22 + 2^22/3, 18.3 / 15.5 / 14.6 /
+// 16.7 at 2^24, 22.7 / 21.9 / 20.9 / 22.7 at 2^26.
 // Each child is clamped to its level, so that forged storage is never read
 // past and a value at or past the last key stops at the last child: without
-// the clamp (and with 0.9.0's capped values) the index took 0.91-0.99 of
-// its time on random values at 2^16 to 2^20.
-constexpr std::size_t group = 64;
+// the clamp (and with 0.9.0's capped values) 0.10.0's index took 0.91-0.99
+// of its time on random values at 2^16 to 2^20 (Zen 3, 2026-12-25).
+constexpr std::size_t group = 256;
+// The levels in the caches are walked from the root by walk_lanes values
+// at a time, their positions in registers, where a pass over a level
+// stores and loads each position and loads each value again. Every level a
+// pass (groups of 256): 8.3 at 2^16, 10.3 at 2^20, 16.3 at 2^24; lanes of
+// 4 / 8 / 16 / 24 / 32 (levels fetched past 256 KiB): 8.5 / 7.0 / 6.9 /
+// 7.4 / 7.4 at 2^16, 10.2 / 8.9 / 8.5 / 9.5 / 9.7 at 2^20, 16.6 / 16.1 /
+// 15.6 / 16.2 / 16.2 at 2^24. clang 19 keeps them too (its build of the
+// walk spills, and still took 5.9 at 2^16 with 16 lanes, 6.0 with 8, 7.4
+// with 4). A pipeline of the stages (while a group walks, the older ones
+// take their passes and answers) took 1.00-1.04 of this loop's time at
+// 2^20, 2^22 + 2^22/3, 2^24 and 2^26, so it is not kept.
+constexpr std::size_t walk_lanes = 16;
+// The levels below the walked ones take a pass each, fetching each value's
+// next node (or x's block) ahead: those whose nodes, or x's lines, pass
+// prefetch_above_bytes. Fetched past 256 / 512 / 768 / 1024 KiB: 6.9-7.0 /
+// 6.9-7.0 / 5.8-5.9 / 5.9 at 2^16 (x's 512 KiB walked from 768 on), 7.0 /
+// 7.1 / 6.0 / 6.0 at 2^16 + 2^16/3, 8.7-8.8 / 8.6-8.8 / 8.8-9.0 / 9.1 at
+// 2^20 (the first inner level, 932 KiB, walked at 1024), 13.3 / 13.0 / 12.2
+// / - at 2^22 + 2^22/3, 15.8-15.9 / 15.9-16.4 / 15.4-15.6 / 15.3 at 2^24,
+// 20.8 / 21.9 / 21.3 / - at 2^26 (two sweeps). Then 768 / 896 / 1024 KiB:
+// 6.0 / 6.1 / 6.0 at 2^16 + 2^16/3, 7.1 / 6.2 / 6.1 at 3 * 2^15 (x's 768
+// KiB walked from 896 on), 7.2 / 6.2 / 6.2 at 100,000, 7.2 / 7.2 / 7.3 at
+// 2^17, 7.4 / 7.3 / 7.2 at 2^17 + 2^17/3, 9.0 / 9.0 / 9.6 at 2^20, 9.3 /
+// 9.3 / 9.4 at 3 * 2^19: past 896 KiB, a level leaves the 1 MiB of L2.
+constexpr std::uint64_t prefetch_above_bytes = std::uint64_t(896) << 10;
 // The storage of shorter vectors is never used.
 constexpr std::int64_t from_length = 64;
-// Shorter vectors go to max_le_each. Random values, the tree's time / each's
-// time: 12.9 / 9.7 ns at n = 2^12, 15.5 / 11.5 at 2^13, 15.6 / 15.0 at 2^14,
-// 15.5 / 17.1 at 2^14 + 2^14/3, 16.0 / 17.9 at 2^15. The harness sets 64
-// (config.h's test knob), so that its short vectors exercise the tree.
+// Shorter vectors, by the bytes of x, go to max_le_each. The tree used from
+// 64 elements on, its time / max_le_each's (best of 2 or 3): doubles 4.1 /
+// 4.3 at n = 2^11, 4.1 / 4.6 at 2^12, 4.9 / 5.2 at 3 * 2^11, 5.0 / 5.9 at
+// 7000, 4.9 / 5.6 at 2^13, 4.8 / 7.1 at 2^13 + 2^13/3, 4.9 / 7.1 at 3 *
+// 2^12, 4.9 / 7.2 at 2^14; floats 3.5 / 3.9 at 2^12, 4.4 / 4.2 at 3 *
+// 2^11, 4.4 / 4.2 at 2^13, 4.4 / 4.7 at 3 * 2^12, 4.5 / 5.2 at 2^14, 4.4 /
+// 6.7 at 2^14 + 2^14/3; int32 0.91, 0.93, 0.86 and 0.79 of max_le_each's
+// time at 3 * 2^11, 2^13, 3 * 2^12 and 2^14, int64 0.81 at 3 * 2^11 and
+// 0.78 at 2^13. From 64 KiB of x on (8192 8-byte keys, 16384 4-byte ones)
+// the tree took at most 0.88 of max_le_each's time in these rows. The
+// harness sets 64 elements (config.h's test knob), so that its short
+// vectors exercise the tree.
+constexpr std::int64_t tree_from_bytes = std::int64_t(1) << 16;
+template <class T>
+constexpr std::int64_t tree_from()
+{
 #if defined(QUORVEL_TEST_TREE_FROM)
-constexpr std::int64_t tree_from = QUORVEL_TEST_TREE_FROM;
+    return QUORVEL_TEST_TREE_FROM;
 #else
-constexpr std::int64_t tree_from = 20000;
+    return tree_from_bytes / std::int64_t(sizeof(T));
 #endif
+}
 // The column's sample: pairs of neighbouring values; a column goes to
 // max_le_each when sorted_share (15/16) of them ascend with at most
 // close_per_value elements of x between them, or nearly_share (3/4) on a
