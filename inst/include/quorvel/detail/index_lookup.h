@@ -125,7 +125,8 @@ template <class Q, class Pos, class T, class Tree, class Elements, class Index, 
 QUORVEL_HINT void descend_level(const Tree &tree, const Shape<Index, keys> &shape, Elements x,
                                 Index n, int h, const T *ys, std::size_t g, Pos *j)
 {
-    const std::int64_t first = std::int64_t(shape.first[h]), next = std::int64_t(shape.first[h - 1]);
+    const std::int64_t first = std::int64_t(shape.first[h]);
+    const std::int64_t next = std::int64_t(shape.first[h - 1]);
     const Pos last_child = Pos(shape.count[h - 1] - 1);
     if (h > 1)
         for (std::size_t s = 0; s < g; ++s) {
