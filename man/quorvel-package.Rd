@@ -23,10 +23,11 @@
   The search is a header-only C++ API: nothing is linked and nothing runs
   at load. A package that uses it names quorvel in its
   \file{DESCRIPTION} file,
-  \preformatted{LinkingTo: quorvel (>= 0.10.0)}
+  \preformatted{LinkingTo: quorvel (>= 0.11.0)}
   (R checks the version when it installs the package; 0.10.0 is the first
   that compares a value of another type than the keys by its value, and
-  whose code may be included by files built with different flags) and
+  whose code may be included by files built with different flags, 0.11.0
+  the first with the AVX-512 tier and the leaner index loop) and
   includes the
   header in its C++ code:
   \preformatted{#include <quorvel/last_not_greater.h>}
@@ -190,7 +191,7 @@
   \code{QUORVEL_VERSION_PATCH} are the package's version, and
   \code{QUORVEL_VERSION} is
   \eqn{10000 \cdot major + 100 \cdot minor + patch}{10000 * major + 100 * minor + patch}
-  (1000 for 0.10.0), for tests such as
+  (1100 for 0.11.0), for tests such as
   \code{#if QUORVEL_VERSION >= 1000} before a search for a floating
   value over integer keys.
 }

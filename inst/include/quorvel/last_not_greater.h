@@ -3,7 +3,7 @@
 // found by walking down the bits of the vector's last index. R's maxLE()
 // answers with it over doubles.
 //
-// A package uses it with `LinkingTo: quorvel (>= 0.10.0)` in its DESCRIPTION
+// A package uses it with `LinkingTo: quorvel (>= 0.11.0)` in its DESCRIPTION
 // and
 //
 //     #include <quorvel/last_not_greater.h>
@@ -17,7 +17,7 @@
 // Units built with different flags may each include it: one file built with
 // -msse4.2, -mavx2, -march=native or -ffast-math for a kernel of its own, and
 // the others plainly. Everything here lives in an inline namespace named
-// after the settings that change its code (quorvel::v0_10_avx2_fma, say:
+// after the settings that change its code (quorvel::v0_11_avx2_fma, say:
 // the instruction sets up to AVX-512 and SVE, -ffast-math and
 // -ffinite-math-only, and this package's macros), so that such units share
 // no symbol and each runs the code built for it; the names to use stay

@@ -4,13 +4,18 @@
 // 2026-12-25, m = 2^20 values of bench/many_values_benchmark.cpp, the best
 // of 2 or 3 runs that alternate the builds compared (the machine is shared
 // and a single run may be 20% off). bench/run-ablation.sh switches each
-// piece off in turn; its table, in bench/README.md, has the rest.
+// piece off in turn; its table, in bench/README.md, has the rest. Figures
+// dated 2027-01-04 are from a second machine, "AMD EPYC with AVX-512, 15
+// cores" (CPU family 26, Zen 5 class, 1 MiB of L2 a core), and those
+// called Zen 5's are from the prototype of another Zen 5 EPYC quoted in
+// the 0.11.0 work; a number without them was not measured again.
 //
 // Not built: a node search with AVX2 (two compares of four keys and a
 // popcount, the whole program built with -mavx2 -mpopcnt) took 0.97-1.09 of
 // the SSE2 one's time at n = 2^16, 2^16 + 2^16/3, 2^20 and 2^22 + 2^22/3, so
-// no wider tier chosen at run time would pay here; AVX-512 could not be
-// tested on this machine, so no tier of it ships.
+// no wider tier chosen at run time would pay on the Zen 3 machine; since
+// 0.11.0 an AVX-512 tier is chosen at run time (see gather_group and the
+// index's figures below), which the Zen 3 machine could not test.
 //
 // Built at run time: 64-bit integer keys' node search with SSE4.2's pcmpgtq
 // (index_lookup.h's descent over Nodes<sse42_tier>), where SSE2 compares in
@@ -23,6 +28,21 @@
 // of integer keys for max_le, keys less those greater than y rather than
 // the complement of each mask: 0.90-0.95 of the time for int32 keys at the
 // same lengths.
+//
+// Built at run time too: the AVX-512 node count (node_search.h), one
+// compare of a line into a mask, in the lean descent (this machine,
+// 2027-01-04, GCC 12.2 -O2 -fpic, random values, m = 2^20, best of 7
+// calls, two runs alternating the builds, core 14), ns a value, AVX-512 /
+// SSE2 (QUORVEL_NO_DISPATCH): doubles 5.13 / 5.88-5.97 at n = 2^16, 5.2 /
+// 6.0-6.1 at 2^16 + 2^16/3, 7.4 / 8.7-9.0 at 2^20, 11.1-11.6 / 12.2-13.0
+// at 2^22 + 2^22/3, 14.3-14.5 / 15.7-16.1 at 2^24, 15.4-15.6 / 16.5-17.0
+// at 2^24 + 2^24/3, 19.5-19.7 / 20.7-21.3 at 2^26; int32 3.4-3.5 / 4.7-4.8,
+// 4.3 / 5.7, 5.6 / 7.3-7.5, 7.9-8.1 / 9.9-10.4, 9.8-10.1 / 11.9-12.4,
+// 10.5-10.7 / 12.9-13.1, 13.7-14.0 / 16.2-16.5. clang 19 there: doubles
+// 6.4-6.5 / 6.0 at 2^16 (the one loss), 7.8-7.9 / 8.0-8.2 at 2^20,
+// 20.8-22.0 / 20.8-20.9 at 2^26; int32 0.93-0.97 of SSE2's time from 2^20
+// on. The Zen 5 prototype's: 0.85 of the time in its lean loop, and
+// 0.88-0.97 in 0.10.0's loop.
 //
 // clang's select (walk.h's pick), clang 19 at -O2 -fpic, random values, ns
 // a value, SSE2's masks / the select marked unpredictable: a loop of max_le
