@@ -3,8 +3,8 @@
 // and the gathered groups, checked against loops of max_le and max_lt;
 // prints whether this CPU (or valgrind's, which has no AVX-512) takes the
 // AVX-512 tier, and exits 1 on a wrong answer. tools/check-valgrind.sh
-// runs it natively, also built at -O0 (where GCC's intrinsics are macros
-// that need literal arguments), and under valgrind.
+// runs it natively, also built by clang at -O0 (where the intrinsics are
+// macros that need literal arguments), and under valgrind.
 #include <quorvel/index.h>
 
 #include <cstdint>

@@ -22,7 +22,9 @@ errors=$(echo "$summary" | sed -E 's/.*ERROR SUMMARY: ([0-9]+) errors.*/\1/')
 [ "$errors" -eq 0 ] || grep -m 20 -A 6 "Invalid" "$work/valgrind.log"
 
 g++ -std=gnu++17 -O2 -g -I"$root/inst/include" "$root/native/run_time_tiers.cpp" -o "$work/tiers"
-g++ -std=gnu++17 -O0 -I"$root/inst/include" "$root/native/run_time_tiers.cpp" -o "$work/tiers-O0"
+# clang at -O0 (GCC builds no AVX-512 code there), whose intrinsics are macros
+bash "$root/tools/install-deps.sh" clang-19 >/dev/null
+clang++-19 -std=gnu++17 -O0 -I"$root/inst/include" "$root/native/run_time_tiers.cpp" -o "$work/tiers-O0"
 for build in tiers tiers-O0; do
   "$work/$build" >"$work/native.out" || status=1
   echo "natively ($build): $(tr '\n' ' ' <"$work/native.out")"

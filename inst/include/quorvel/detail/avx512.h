@@ -15,13 +15,6 @@
 #if QUORVEL_AVX512
 #include <immintrin.h>
 
-// GCC's gathers are macros when not optimizing, which convert the mask to
-// a char, and -Wsign-conversion warns of that in the caller's code.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wsign-conversion"
-#endif
-
 QUORVEL_BEGIN
 namespace detail {
 namespace avx512 {
@@ -32,8 +25,8 @@ namespace avx512 {
 // positions of their own width only: 4-byte keys need d < 2^31).
 // counts<Q>(k, y): the mask of the lanes of k that count for those of y.
 // nan(k): the mask of NaN lanes, by their bits, so that -ffast-math keeps it.
-// The compares' predicates are literals, which GCC needs at -O0. Gathers
-// are the masked form, every lane on, whose source GCC's plain one
+// The compares' predicates are literals, as GCC's macros of them need.
+// Gathers are the masked form, every lane on, whose source GCC's plain one
 // leaves undefined (and warns of, under -Wall).
 template <class T>
 struct lanes;
@@ -204,10 +197,6 @@ struct lanes<std::uint32_t> : integer_lanes<std::uint32_t, lanes32> {
 } // namespace avx512
 } // namespace detail
 QUORVEL_END
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 #endif
 #endif

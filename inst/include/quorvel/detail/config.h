@@ -106,16 +106,24 @@
 // with GCC and clang on 64-bit x86 other than Windows, compiled for it
 // function by function and chosen at run time (cpu.h). Not on Windows:
 // GCC there assumes a stack aligned to 16 bytes and may spill a 64-byte
-// register with an aligned store.
+// register with an aligned store. Nor with GCC where it does not optimize:
+// its intrinsics are macros then, whose conversion of a mask to a char
+// -Wsign-conversion reports in the caller's code (QUORVEL_NS_O0 below).
+#if defined(__GNUC__) && !defined(__clang__) && !defined(__OPTIMIZE__)
+#define QUORVEL_GCC_O0 1
+#else
+#define QUORVEL_GCC_O0 0
+#endif
+
 #if defined(__AVX512F__) && defined(__AVX512DQ__) && defined(__AVX512BW__) &&                 \
-    defined(__AVX512VL__) && defined(__POPCNT__)
+    defined(__AVX512VL__) && defined(__POPCNT__) && !QUORVEL_GCC_O0
 #define QUORVEL_BUILD_AVX512 1
 #else
 #define QUORVEL_BUILD_AVX512 0
 #endif
 
 #if QUORVEL_X86_SSE2 && !QUORVEL_BUILD_AVX512 && QUORVEL_GNU && defined(__x86_64__) &&       \
-    !defined(_WIN32) && !defined(QUORVEL_NO_DISPATCH) &&                                     \
+    !defined(_WIN32) && !defined(QUORVEL_NO_DISPATCH) && !QUORVEL_GCC_O0 &&                  \
     (defined(__clang__) ? __clang_major__ >= 5 : __GNUC__ >= 7)
 #define QUORVEL_AVX512_AT_RUN_TIME 1
 #define QUORVEL_TARGET_AVX512                                                              \
@@ -131,7 +139,8 @@
 // no symbol, since each inline function and template is emitted in every
 // unit that uses it and the linker keeps one copy, maybe another unit's.
 // Its name holds the version, the instruction sets that the build lets the
-// compiler use, finite-math, and the package's macros and test knobs. The
+// compiler use, finite-math, GCC's -O0 (without the AVX-512 code), and
+// the package's macros and test knobs. The
 // x86 sets from SSE3 to AVX-512F each imply those before them (with GCC,
 // clang and MSVC), so the highest names them all; the rest are named one
 // by one (not POPCNT, LZCNT or F16C, which compilers use only for builtins
@@ -204,6 +213,11 @@
 #else
 #define QUORVEL_NS_MATH
 #endif
+#if QUORVEL_GCC_O0
+#define QUORVEL_NS_O0 _o0 // GCC without optimizing: no AVX-512 code (above)
+#else
+#define QUORVEL_NS_O0
+#endif
 #if defined(QUORVEL_INDEX_PLAIN)
 #define QUORVEL_NS_PLAIN _plain
 #else
@@ -226,7 +240,7 @@
     QUORVEL_JOIN(QUORVEL_JOIN(v, QUORVEL_VERSION_MAJOR, _, QUORVEL_VERSION_MINOR, QUORVEL_NS_X86, \
                               QUORVEL_NS_FMA, QUORVEL_NS_BMI, QUORVEL_NS_BMI2),                \
                  QUORVEL_JOIN(QUORVEL_NS_AVX512BW, QUORVEL_NS_AVX512DQ, QUORVEL_NS_AVX512VL,  \
-                              QUORVEL_NS_AVX512X, QUORVEL_NS_SVE, QUORVEL_NS_MATH, , ),        \
+                              QUORVEL_NS_AVX512X, QUORVEL_NS_SVE, QUORVEL_NS_MATH, QUORVEL_NS_O0, ),        \
                  QUORVEL_NS_PLAIN, QUORVEL_NS_DISPATCH, QUORVEL_NS_TEST, , , )
 
 #define QUORVEL_BEGIN                                                                      \
