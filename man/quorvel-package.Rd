@@ -113,8 +113,8 @@
       and each step gathers 8 or 16 positions at once: with GCC and clang
       (not on Windows) that code is compiled for AVX-512 on its own and
       chosen at run time, once a process; a build for such a CPU has it
-      built in, and \code{QUORVEL_NO_DISPATCH} keeps to the build's own
-      instructions.}
+      built in (GCC builds none of it at \option{-O0}), and
+      \code{QUORVEL_NO_DISPATCH} keeps to the build's own instructions.}
   }
   The one value \code{y} of \code{max_le}, \code{max_lt} and
   \code{last_not_greater} may be of another type than the keys: any

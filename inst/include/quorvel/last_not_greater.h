@@ -103,8 +103,10 @@
 //     each step a gather of 8 or 16 positions: with GCC and clang (not on
 //     Windows) that code is compiled for AVX-512 function by function and
 //     chosen at run time, once a process, from CPUID and XGETBV; a build
-//     for such a CPU (-march=native there) has it built in.
-//     QUORVEL_NO_DISPATCH keeps to the build's own instructions.
+//     for such a CPU (-march=native there) has it built in. GCC without
+//     optimizing (-O0) builds none of it, whose intrinsics are then macros
+//     that -Wsign-conversion warns of. QUORVEL_NO_DISPATCH keeps to the
+//     build's own instructions.
 //
 // Index last_not_greater(Elements p, Index d, Y y)
 //     The same search over p[0..d], d = n - 1 >= 0, answering the 0-based
